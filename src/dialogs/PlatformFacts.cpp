@@ -1,0 +1,28 @@
+#include "dialogs/PlatformFacts.h"
+
+#include <string_view>
+
+#include "platform/font.h"
+#include "platform/system.h"
+
+bool IsPocketPC = false;
+bool IsHighDpi = false;
+DWORD OsMajorVersion = 0;
+
+bool IsPocketPCPlatform() {
+  WCHAR platformType[64] = {};
+  if (!SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof(platformType), platformType, 0)) return false;
+  return std::u16string_view(platformType) == u"PocketPC";
+}
+
+void DetectPlatform() {
+  IsPocketPC = IsPocketPCPlatform();
+
+  HDC dc = GetDC(nullptr);
+  IsHighDpi = GetDeviceCaps(dc, LOGPIXELSX) >= 130;
+  ReleaseDC(nullptr, dc);
+
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  OsMajorVersion = GetVersionExW(&version) ? version.dwMajorVersion : 0;
+}

@@ -1,0 +1,239 @@
+#include "platform/DeviceCore.h"
+
+#include <algorithm>
+
+#include "platform/device.h"
+
+namespace {
+
+bool MatchesFilter(HWND hwnd, HWND filter) {
+  return filter == nullptr || hwnd == filter ||
+         Device::Current().Core().IsSelfOrDescendant(hwnd, filter);
+}
+
+bool InRange(UINT message, UINT filterMin, UINT filterMax) {
+  if (filterMin == 0 && filterMax == 0) return true;
+  return message >= filterMin && message <= filterMax;
+}
+
+// Heights of the strips the device draws above and below the visible desktop, at 96 pixels per
+// inch; they scale with the profile's density.
+constexpr int kTitleStripHeight = 20;
+constexpr int kSoftKeyBarHeight = 26;
+
+}  // namespace
+
+DeviceCore::DeviceCore(DeviceBackend& backend)
+    : backend_(backend), uiThread_(std::this_thread::get_id()), queue_(backend) {}
+
+DeviceCore::~DeviceCore() = default;
+
+WORD DeviceCore::RegisterClass(const WNDCLASSW& wc) {
+  if (wc.lpszClassName == nullptr || wc.lpfnWndProc == nullptr) return 0;
+  std::u16string name(wc.lpszClassName);
+  for (const auto& existing : classes_) {
+    if (existing->name == name) return 0;
+  }
+  classes_.push_back(std::make_unique<WindowClass>(
+      WindowClass{std::move(name), wc.lpfnWndProc, wc.hInstance, wc.hbrBackground, wc.style}));
+  return static_cast<WORD>(0xC000 + classes_.size());
+}
+
+bool DeviceCore::UnregisterClass(std::u16string_view name) {
+  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return c->name == name; });
+  if (it == classes_.end()) return false;
+  for (const auto& [handle, window] : windows_) {
+    if (window->windowClass == it->get()) return false;
+  }
+  classes_.erase(it);
+  return true;
+}
+
+HWND DeviceCore::NewHandle() {
+  // Handles are never reused, so a stale handle can never name a newer window.
+  return reinterpret_cast<HWND>(nextHandle_++);
+}
+
+HWND DeviceCore::CreateWindow(const CREATESTRUCTW& cs) {
+  if (cs.lpszClass == nullptr) return nullptr;
+  auto cls = std::find_if(classes_.begin(), classes_.end(),
+                          [&](const auto& c) { return c->name == cs.lpszClass; });
+  if (cls == classes_.end()) return nullptr;
+  if (cs.hwndParent != nullptr && Find(cs.hwndParent) == nullptr) return nullptr;
+
+  auto window = std::make_unique<Window>();
+  window->handle = NewHandle();
+  window->windowClass = cls->get();
+  window->proc = (*cls)->proc;
+  window->parent = cs.hwndParent;
+  window->style = static_cast<DWORD>(cs.style);
+  window->exStyle = cs.dwExStyle;
+  window->id = (cs.style & WS_CHILD) ? reinterpret_cast<UINT_PTR>(cs.hMenu) : 0;
+  if (cs.lpszName != nullptr) window->text = cs.lpszName;
+
+  RECT desktop = VisibleDesktop();
+  int x = cs.x == CW_USEDEFAULT ? desktop.left : cs.x;
+  int y = cs.y == CW_USEDEFAULT ? desktop.top : cs.y;
+  int cx = cs.cx == CW_USEDEFAULT ? desktop.right - desktop.left : cs.cx;
+  int cy = cs.cy == CW_USEDEFAULT ? desktop.bottom - desktop.top : cs.cy;
+  if (Window* parent = Find(cs.hwndParent); parent != nullptr && (cs.style & WS_CHILD)) {
+    x += parent->rect.left;
+    y += parent->rect.top;
+  }
+  window->rect = RECT{x, y, x + cx, y + cy};
+
+  HWND hwnd = window->handle;
+  if (Window* parent = Find(cs.hwndParent)) parent->children.push_back(hwnd);
+  windows_.emplace(hwnd, std::move(window));
+  {
+    std::lock_guard lock(liveMutex_);
+    live_.insert(hwnd);
+  }
+
+  CREATESTRUCTW created = cs;
+  created.x = x;
+  created.y = y;
+  created.cx = cx;
+  created.cy = cy;
+  if (Send(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&created)) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  return hwnd;
+}
+
+bool DeviceCore::DestroyWindow(HWND hwnd) {
+  Window* window = Find(hwnd);
+  if (window == nullptr) return false;
+  Send(hwnd, WM_DESTROY, 0, 0);
+  // The procedure may have destroyed children already; take the list as it is now.
+  window = Find(hwnd);
+  if (window == nullptr) return true;
+  std::vector<HWND> children = window->children;
+  for (HWND child : children) DestroyWindow(child);
+  timers_.KillAll(hwnd);
+  Unlink(hwnd);
+  return true;
+}
+
+void DeviceCore::Unlink(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return;
+  if (Window* parent = Find(it->second->parent)) std::erase(parent->children, hwnd);
+  windows_.erase(it);
+  std::lock_guard lock(liveMutex_);
+  live_.erase(hwnd);
+}
+
+Window* DeviceCore::Find(HWND hwnd) {
+  if (hwnd == nullptr) return nullptr;
+  auto it = windows_.find(hwnd);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+bool DeviceCore::IsLive(HWND hwnd) const {
+  std::lock_guard lock(liveMutex_);
+  return live_.contains(hwnd);
+}
+
+HWND DeviceCore::FindTopLevel(const std::u16string* className, const std::u16string* title) {
+  for (const auto& [handle, window] : windows_) {
+    if (window->parent != nullptr && (window->style & WS_CHILD)) continue;
+    if (className != nullptr && window->windowClass->name != *className) continue;
+    if (title != nullptr && window->text != *title) continue;
+    return handle;
+  }
+  return nullptr;
+}
+
+bool DeviceCore::IsSelfOrDescendant(HWND hwnd, HWND ancestor) {
+  for (Window* window = Find(hwnd); window != nullptr; window = Find(window->parent)) {
+    if (window->handle == ancestor) return true;
+  }
+  return false;
+}
+
+RECT DeviceCore::VisibleDesktop() const {
+  const DeviceProfile& profile = Device::Current().Profile();
+  auto scaled = [&](int pixels) { return pixels * profile.pixelsPerInch / 96; };
+  return RECT{0, scaled(kTitleStripHeight), profile.screenWidth,
+              profile.screenHeight - scaled(kSoftKeyBarHeight)};
+}
+
+bool DeviceCore::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd != nullptr && !IsLive(hwnd)) return false;
+  MSG msg{};
+  msg.hwnd = hwnd;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = static_cast<DWORD>(backend_.Clock().Now().count());
+  queue_.Post(msg);
+  return true;
+}
+
+LRESULT DeviceCore::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsUiThread()) {
+    return queue_.SendAcross([this, hwnd, message, wParam, lParam] { return Send(hwnd, message, wParam, lParam); });
+  }
+  Window* window = Find(hwnd);
+  if (window == nullptr) return 0;
+  return window->proc(hwnd, message, wParam, lParam);
+}
+
+LRESULT DeviceCore::Dispatch(const MSG& msg) {
+  if (msg.message == WM_TIMER && msg.lParam != 0) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
+    proc(msg.hwnd, WM_TIMER, msg.wParam, GetTickCount());
+    return 0;
+  }
+  if (msg.hwnd == nullptr) return 0;
+  return Send(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+  queue_.RunSentCalls();
+  auto accept = [&](const MSG& msg) {
+    // Thread messages (no window) come only to an unfiltered GetMessageW.
+    bool forWindow = filter == nullptr || (msg.hwnd != nullptr && MatchesFilter(msg.hwnd, filter));
+    return InRange(msg.message, filterMin, filterMax) && forWindow;
+  };
+  if (auto msg = queue_.TakePosted(accept, remove)) return msg;
+  if (auto code = queue_.TakeQuit(remove)) {
+    MSG quit{};
+    quit.message = WM_QUIT;
+    quit.wParam = static_cast<WPARAM>(*code);
+    return quit;
+  }
+  if (InRange(WM_TIMER, filterMin, filterMax)) {
+    return timers_.TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove);
+  }
+  return std::nullopt;
+}
+
+bool DeviceCore::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
+  for (;;) {
+    backend_.PumpInput();
+    if (auto ready = TakeReady(filter, filterMin, filterMax, true)) {
+      *msg = *ready;
+      return msg->message != WM_QUIT;
+    }
+    backend_.OnIdle();
+    if (auto ready = TakeReady(filter, filterMin, filterMax, true)) {
+      *msg = *ready;
+      return msg->message != WM_QUIT;
+    }
+    std::optional<Duration> wait;
+    if (auto due = timers_.NextDue()) wait = backend_.Clock().RealWaitUntil(*due);
+    backend_.WaitForInput(wait);
+  }
+}
+
+UINT_PTR DeviceCore::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  if (hwnd != nullptr && Find(hwnd) == nullptr) return 0;
+  UINT_PTR result = timers_.Set(hwnd, id, elapseMs, proc, backend_.Clock().Now());
+  backend_.Wake();
+  return result;
+}
+
+bool DeviceCore::KillTimer(HWND hwnd, UINT_PTR id) { return timers_.Kill(hwnd, id); }

@@ -1,0 +1,89 @@
+// The device core: window classes and windows, the message queue and timers of the
+// user-interface thread. Only the user-interface thread touches windows and timers; posting and
+// the handle check behind it are safe from any thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/MessageQueue.h"
+#include "platform/TimerTable.h"
+#include "platform/window.h"
+
+struct WindowClass {
+  std::u16string name;
+  WNDPROC proc;
+  HINSTANCE instance;
+  HBRUSH background;
+  UINT style;
+};
+
+struct Window {
+  HWND handle;
+  const WindowClass* windowClass;
+  WNDPROC proc;
+  HWND parent;
+  DWORD style;
+  DWORD exStyle;
+  RECT rect;  // in screen coordinates
+  std::u16string text;
+  UINT_PTR id;  // a child's control id, from the menu parameter
+  std::vector<HWND> children;
+};
+
+class DeviceCore {
+ public:
+  using Duration = DeviceClock::Duration;
+
+  explicit DeviceCore(DeviceBackend& backend);
+  ~DeviceCore();
+
+  bool IsUiThread() const { return std::this_thread::get_id() == uiThread_; }
+
+  // Classes and windows.
+  WORD RegisterClass(const WNDCLASSW& wc);
+  bool UnregisterClass(std::u16string_view name);
+  HWND CreateWindow(const CREATESTRUCTW& cs);
+  bool DestroyWindow(HWND hwnd);
+  Window* Find(HWND hwnd);
+  bool IsLive(HWND hwnd) const;  // any thread
+  HWND FindTopLevel(const std::u16string* className, const std::u16string* title);
+  bool IsSelfOrDescendant(HWND hwnd, HWND ancestor);
+  // The screen less the title strip and the soft-key bar.
+  RECT VisibleDesktop() const;
+
+  // Messages.
+  bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(const MSG& msg);
+  // Takes the next ready message without waiting: calls from other threads first, then posted
+  // messages, then WM_QUIT, then due timers.
+  std::optional<MSG> TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove);
+  // Waits until a message is ready; false when the message is WM_QUIT.
+  bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
+  void PostQuit(int exitCode) { queue_.PostQuit(exitCode); }
+
+  // Timers.
+  UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  std::optional<Duration> NextTimerDue() const { return timers_.NextDue(); }
+
+ private:
+  HWND NewHandle();
+  void Unlink(HWND hwnd);
+
+  DeviceBackend& backend_;
+  std::thread::id uiThread_;
+  MessageQueue queue_;
+  TimerTable timers_;
+  std::vector<std::unique_ptr<WindowClass>> classes_;
+  std::map<HWND, std::unique_ptr<Window>> windows_;
+  mutable std::mutex liveMutex_;
+  std::set<HWND> live_;
+  std::uintptr_t nextHandle_ = 0x10000;
+};

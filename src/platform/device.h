@@ -1,0 +1,124 @@
+// The device: one object that owns every table of the device layer (windows, queue, timers,
+// fonts, registry) for its lifetime. main() or a test makes one with a profile and a backend;
+// the platform calls reach it through Device::Current().
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+enum class CodePage : UINT { Utf8 = 65001, Windows1252 = 1252 };
+
+struct DeviceProfile {
+  std::string_view name;
+  int screenWidth;
+  int screenHeight;
+  int pixelsPerInch;
+  std::u16string_view platformType;  // what SPI_GETPLATFORMTYPE answers
+  int dialogTemplate;                // the template family the common dialogs pick
+};
+
+// The profiles the device can play; the first is the default.
+const DeviceProfile& DefaultDeviceProfile();
+const DeviceProfile* FindDeviceProfile(std::string_view name);
+
+// Time on the device. The real clock follows the system; the virtual clock stands still until
+// Advance() moves it, so timer-driven behaviour can be tested in milliseconds.
+class DeviceClock {
+ public:
+  using Duration = std::chrono::milliseconds;
+  virtual ~DeviceClock() = default;
+  virtual Duration Now() const = 0;
+  // How long the user-interface thread may sleep in real time waiting for `deadline`; nullopt
+  // when only an outside event (a post, an input) can bring it nearer.
+  virtual std::optional<Duration> RealWaitUntil(Duration deadline) const = 0;
+};
+
+class RealClock final : public DeviceClock {
+ public:
+  RealClock();
+  Duration Now() const override;
+  std::optional<Duration> RealWaitUntil(Duration deadline) const override;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+class VirtualClock final : public DeviceClock {
+ public:
+  Duration Now() const override;
+  std::optional<Duration> RealWaitUntil(Duration deadline) const override;
+  void Set(Duration now);
+
+ private:
+  std::atomic<Duration::rep> now_{0};
+};
+
+// What a backend gives the core: native input turned into posted messages, and a way to sleep
+// until input arrives or the core is woken.
+class DeviceBackend {
+ public:
+  virtual ~DeviceBackend() = default;
+  virtual DeviceClock& Clock() = 0;
+  // Turns pending native input into messages (PostMessageW); never blocks.
+  virtual void PumpInput() = 0;
+  // Sleeps until native input arrives, Wake() is called, or `realTimeout` passes (none: no limit).
+  virtual void WaitForInput(std::optional<DeviceClock::Duration> realTimeout) = 0;
+  // Any thread: ends a WaitForInput early.
+  virtual void Wake() = 0;
+  // The queue and timers have nothing ready; a script may feed the next input here.
+  virtual void OnIdle() {}
+  // Shows a modal message box and returns the button chosen (IDOK, IDYES, ...).
+  virtual int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) = 0;
+};
+
+struct DeviceOptions {
+  const DeviceProfile* profile = nullptr;  // null: the default profile
+  CodePage codePage = CodePage::Utf8;
+  std::unique_ptr<DeviceBackend> backend;  // null: headless with a virtual clock
+  std::optional<std::filesystem::path> configDir;  // null: FOLIAN_CONFIG_DIR, else $XDG_CONFIG_HOME/folian
+};
+
+class DeviceCore;
+class FontTable;
+class Registry;
+
+class Device {
+ public:
+  explicit Device(DeviceOptions options = {});
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  // The one live device. Calling a platform operation without one is a programming error.
+  static Device& Current();
+  static bool Exists();
+
+  const DeviceProfile& Profile() const { return *profile_; }
+  CodePage AnsiCodePage() const { return codePage_; }
+  const std::filesystem::path& ConfigDir() const { return configDir_; }
+  DeviceBackend& Backend() { return *backend_; }
+  DeviceClock& Clock() { return backend_->Clock(); }
+
+  DeviceCore& Core() { return *core_; }
+  FontTable& Fonts() { return *fonts_; }
+  ::Registry& Registry() { return *registry_; }
+
+ private:
+  const DeviceProfile* profile_;
+  CodePage codePage_;
+  std::filesystem::path configDir_;
+  std::unique_ptr<DeviceBackend> backend_;
+  std::unique_ptr<DeviceCore> core_;
+  std::unique_ptr<FontTable> fonts_;
+  std::unique_ptr<::Registry> registry_;
+};
+
+// The config folder the device uses when the options name none.
+std::filesystem::path DefaultConfigDir();

@@ -1,0 +1,121 @@
+// The window and message calls of the device, forwarded to the device core.
+#include "platform/window.h"
+
+#include "platform/DeviceCore.h"
+#include "platform/device.h"
+
+namespace {
+DeviceCore& Core() { return Device::Current().Core(); }
+}  // namespace
+
+WORD RegisterClassW(const WNDCLASSW* wc) { return wc == nullptr ? 0 : Core().RegisterClass(*wc); }
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
+  return className != nullptr && Core().UnregisterClass(className) ? TRUE : FALSE;
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  CREATESTRUCTW cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.cy = height;
+  cs.cx = width;
+  cs.y = y;
+  cs.x = x;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = windowName;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  return Core().CreateWindow(cs);
+}
+
+BOOL DestroyWindow(HWND hwnd) { return Core().DestroyWindow(hwnd) ? TRUE : FALSE; }
+
+BOOL IsWindow(HWND hwnd) { return Core().IsLive(hwnd) ? TRUE : FALSE; }
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  Window* window = Core().Find(hwnd);
+  if (window == nullptr || rect == nullptr) return FALSE;
+  *rect = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  Window* window = Core().Find(hwnd);
+  if (window == nullptr || rect == nullptr) return FALSE;
+  *rect = window->rect;
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+  Window* window = Core().Find(hwnd);
+  if (window == nullptr) return FALSE;
+  if (Window* parent = Core().Find(window->parent); parent != nullptr && (window->style & WS_CHILD)) {
+    x += parent->rect.left;
+    y += parent->rect.top;
+  }
+  window->rect = RECT{x, y, x + width, y + height};
+  Core().Send(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
+  return TRUE;
+}
+
+HWND GetParent(HWND hwnd) {
+  Window* window = Core().Find(hwnd);
+  return window == nullptr ? nullptr : window->parent;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+  std::u16string cls = className ? className : u"";
+  std::u16string title = windowName ? windowName : u"";
+  return Core().FindTopLevel(className ? &cls : nullptr, windowName ? &title : nullptr);
+}
+
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Core().Post(hwnd, message, wParam, lParam) ? TRUE : FALSE;
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Core().Send(hwnd, message, wParam, lParam);
+}
+
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  return Core().Get(msg, hwnd, filterMin, filterMax) ? TRUE : FALSE;
+}
+
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+  Device::Current().Backend().PumpInput();
+  auto ready = Core().TakeReady(hwnd, filterMin, filterMax, (remove & PM_REMOVE) != 0);
+  if (!ready) return FALSE;
+  *msg = *ready;
+  return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+  // Keys reach the windows as WM_KEYDOWN; typed characters are posted as WM_CHAR by the backend.
+  return FALSE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) { return msg == nullptr ? 0 : Core().Dispatch(*msg); }
+
+void PostQuitMessage(int exitCode) { Core().PostQuit(exitCode); }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+  return Core().SetTimer(hwnd, id, elapseMs, proc);
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) { return Core().KillTimer(hwnd, id) ? TRUE : FALSE; }
+
+DWORD GetTickCount() { return static_cast<DWORD>(Device::Current().Clock().Now().count()); }
