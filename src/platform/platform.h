@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/codepage.h"
+#include "platform/colors.h"
 #include "platform/device.h"
 #include "platform/file.h"
 #include "platform/font.h"
