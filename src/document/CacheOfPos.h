@@ -11,9 +11,15 @@ class CCacheOfPos {
   CCacheOfPos& operator=(const CCacheOfPos&) = delete;
   virtual ~CCacheOfPos();
 
+  // Appends one entry of EntryWidth() integers, first growing the storage by 1000 integers when
+  // count + width reaches the capacity. 0; when the storage cannot grow the entry is left out.
   int AddEntry(const std::int32_t* entry);
+  // Shrinks the storage to the count (none when the count is 0). 0.
   int Compact();
+  // Replaces the storage with n integers for the caller to fill, count n. 0, or -3 (empty map)
+  // when n is negative or the storage cannot be obtained.
   int Allocate(int n);
+  // Releases the storage. 0.
   int Clear();
 
   std::int32_t layout = 0;  // 0: one integer per entry; 1: three

@@ -15,17 +15,35 @@ class CTextBufor {
   virtual ~CTextBufor();
 
   void Clear();
+  // A new block of capacity + 1 bytes keeping at most capacity characters unless `discard`.
+  // 1 on success; 0, buffer unchanged, when the block cannot be obtained.
   int Reserve(int capacity, bool discard);
+  // A negative count appends up to the terminator. Grows with GrowSlack to spare; appends nothing
+  // when it cannot grow.
   void Append(const char* text, int count);
+  // The text converted to UTF-16 and terminated (only the terminator when empty), or null when
+  // the copy cannot be made. Valid until the next change or GetWide.
   const WCHAR* GetWide();
+  // Copies the other's text into a block of the other's size; empty when it cannot.
   void CopyFrom(const CTextBufor& other);
+  // Keeps the first `keep` characters and those from `from` on. A `from` beyond the length counts
+  // as the length. When the new block cannot be obtained it says so and asks the application to
+  // quit, keeping the text.
   void RemoveRange(int from, int keep);
+
+  // The block, for a reader that fills it in place before setting the length; null when none.
+  char* Data() { return text_; }
+  // Takes the first `length` bytes of the block as the text (within 0 and Size() - 1) and
+  // terminates it there. Nothing happens when there is no block.
+  void SetLength(int length);
 
   const char* Text() const { return text_; }
   int Length() const { return length_; }
   int Size() const { return size_; }
 
  private:
+  void ReleaseWide();
+
   char* text_ = nullptr;
   WCHAR* wide_ = nullptr;
   int length_ = 0;

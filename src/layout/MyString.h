@@ -19,12 +19,16 @@ class CMyString {
   virtual ~CMyString();
 
   void Empty();
+  // A new buffer of capacity + 2 characters, which becomes the capacity; keeps at most
+  // capacity + 1 characters of the text unless `discard`. False (string unchanged) when the buffer
+  // cannot be obtained or the capacity is negative.
   bool Reserve(int capacity, bool discard);
   void Append(const char* text, int count = -1);
   void AppendNumber(int value);
   // A wide copy, or null when the string is empty or the copy cannot be made. Valid until the
   // next GetWide or change.
   const WCHAR* GetWide();
+  // Byte-wise and case-sensitive; an empty string equals an absent one.
   static bool IsEqual(const CMyString& a, const CMyString& b);
   CMyString SplitAtLast(char character, bool before) const;
   CMyString AfterLast(char character) const;
@@ -34,16 +38,25 @@ class CMyString {
   int Capacity() const { return capacity_; }
 
  private:
+  void Swap(CMyString& other) noexcept;
+  // Copies `length` characters into a new buffer with GrowStep spare; on an empty string only.
+  void AssignNarrow(const char* text, int length);
+
   char* text_ = nullptr;
   WCHAR* wide_ = nullptr;
   int length_ = 0;
   int capacity_ = 0;
 };
 
-// Results are new buffers that the caller releases with delete[].
+// Results are new buffers that the caller releases with delete[], or null when the text is null
+// or the buffer cannot be obtained. A negative count converts the whole text. The narrow buffer
+// is as large as the conversion needs plus the terminator; the wide one has room for `extra` more
+// characters after the terminator.
 char* WideToNarrow(const WCHAR* text, int count);
 WCHAR* NarrowToWide(int extra, const char* text, int count);
-// Lower-case every letter that has a simple lower case. LowerNarrow works in place, so a character
-// whose lower case needs a different number of bytes stays as it is.
+// Lower-case every letter that has a simple lower case, up to the terminator; null does nothing.
+// Both work in place, so a character whose lower case needs a different number of units or bytes
+// stays as it is, and so does a stray byte of UTF-8 text whose lower case would join it to its
+// neighbours.
 void LowerWide(WCHAR* text);
 void LowerNarrow(char* text);

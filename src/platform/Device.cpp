@@ -5,7 +5,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/FontTable.h"
-#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -33,7 +33,7 @@ Device::Device(DeviceOptions options)
   current = this;
   core_ = std::make_unique<DeviceCore>(*backend_);
   fonts_ = std::make_unique<FontTable>(*profile_);
-  registry_ = std::make_unique<::Registry>(configDir_ / "registry");
+  registry_ = std::make_unique<RegistryStore>(configDir_ / "registry");
 }
 
 Device::~Device() {

@@ -1,7 +1,34 @@
-// Fonts and device contexts of the device: the objects behind HFONT and HDC.
+// Fonts and device contexts of the device: the objects behind HFONT and HDC. A handle is an id that
+// is never reused, so a stale or foreign handle finds nothing and the call fails. Every operation
+// takes the table's lock: a pagination worker measures text while the user-interface thread draws.
+// FreeType and fontconfig start on the first use of a font.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/device.h"
+
+class DeviceFont;
+class FontLibrary;
+struct FontStyle;
+
+enum class DcKind { Window, Memory };
+
+// A device context: where it draws and what is selected into it.
+struct DeviceContext {
+  DcKind kind;
+  HWND window;  // the window of a window context; null for the screen and for memory contexts
+  HFONT fontHandle;
+  std::shared_ptr<DeviceFont> font;  // the selected font; null until the stock font is first needed
+};
 
 class FontTable {
  public:
@@ -10,6 +37,39 @@ class FontTable {
   FontTable(const FontTable&) = delete;
   FontTable& operator=(const FontTable&) = delete;
 
+  // Null when no font can be matched and loaded.
+  HFONT CreateFont(const LOGFONTW& request);
+  // Selects a font into a context and returns the font it replaces; null when either is not live.
+  HGDIOBJ Select(HDC dc, HGDIOBJ object);
+  // Deletes a font. A context that has it selected keeps using it until another font is selected.
+  // Stock objects are never deleted.
+  bool Delete(HGDIOBJ object);
+  HGDIOBJ Stock(int index) const;
+  // The record a live font was made from.
+  std::optional<LOGFONTW> Request(HGDIOBJ object);
+
+  HDC CreateDc(DcKind kind, HWND window);
+  // Deletes a context of that kind and window; false for any other handle.
+  bool DeleteDc(HDC dc, DcKind kind, HWND window);
+  bool IsDc(HDC dc);
+  // Runs `use` under the table's lock with the context and its selected font (null when that font
+  // cannot be loaded); false when `dc` is not live.
+  bool UseDc(HDC dc, const std::function<void(DeviceContext&, DeviceFont*)>& use);
+
+  std::vector<std::u16string> Families();
+  std::vector<FontStyle> Styles(std::u16string_view family);
+
  private:
+  FontLibrary* LibraryLocked();
+  std::shared_ptr<DeviceFont> FontLocked(std::uintptr_t id);
+  LOGFONTW StockRequest() const;
+  std::uintptr_t NewId() { return nextId_++; }
+
   const DeviceProfile& profile_;
+  std::mutex mutex_;
+  std::unique_ptr<FontLibrary> library_;
+  std::shared_ptr<DeviceFont> stockFont_;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<DeviceFont>> fonts_;
+  std::unordered_map<std::uintptr_t, DeviceContext> dcs_;
+  std::uintptr_t nextId_;
 };

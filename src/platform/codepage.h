@@ -3,10 +3,21 @@
 // The ANSI code page is UTF-8 unless the device was started with Windows-1252. Decoding UTF-8
 // never fails: a byte that does not belong to a valid sequence (a stray continuation byte, a
 // truncated or overlong sequence, a surrogate or an out-of-range code point) becomes the
-// Windows-1252 character of that byte, so every byte of a file belongs to exactly one character.
-// Encoding reverses that mapping, so decoding then encoding gives back the original bytes.
+// Windows-1252 character of that byte, so every file shows and every byte belongs to exactly one
+// character. The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// become the control characters of the same value.
+//
+// Round trips. Windows-1252 maps all 256 bytes one to one, so decoding then encoding gives back
+// the bytes of any text. UTF-8 encoding writes the standard form of every character, so decoding
+// then encoding gives back the bytes of any valid UTF-8 text. A stray byte cannot be told apart
+// from the same character written as a valid sequence once decoded (0x80 and E2 82 AC both decode
+// to U+20AC), so it encodes as that valid sequence: the text survives the round trip
+// (decode(encode(decode(x))) == decode(x) for every x) while the bytes become valid UTF-8.
+// Positions never rely on encoding: byte offsets are found by decoding the stored narrow text
+// again (WideCountToByteCount), which is exact for every byte string.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,7 +28,10 @@ inline constexpr UINT CP_UTF8 = 65001;
 inline constexpr UINT CP_1252 = 1252;
 
 // As on the device: with a null or zero-sized output, returns the size needed. A source length of
-// -1 means up to and including the terminator. Returns 0 when the output is too small.
+// -1 means up to and including the terminator. Returns 0 when the output is too small, the source
+// is null or empty, or the code page is not one of the three above. Flags are ignored.
+// Characters that Windows-1252 lacks encode as the default character ('?' unless given), and
+// `usedDefaultChar` tells whether that happened; a lone surrogate encodes in UTF-8 as U+FFFD.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, WCHAR* dst,
                         int dstLength);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLength, char* dst,
@@ -37,3 +51,15 @@ int CompleteSequenceLength(std::string_view bytes);
 
 std::u16string AnsiToWide(std::string_view narrow);
 std::string WideToAnsi(std::u16string_view wide);
+
+// One character of narrow text as the decoder reads it: its code point, the bytes it takes, and
+// whether it is a stray byte of UTF-8 text standing for its Windows-1252 character.
+struct AnsiChar {
+  char32_t codePoint;
+  int length;
+  bool stray;
+};
+// Decodes the character that starts at `pos` (< bytes.size()). `codePage` may be CP_ACP.
+AnsiChar DecodeAnsiChar(UINT codePage, std::string_view bytes, std::size_t pos);
+// The Windows-1252 byte of a character, or -1 when that code page lacks it.
+int Cp1252Byte(char32_t codePoint);

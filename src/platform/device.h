@@ -87,7 +87,7 @@ struct DeviceOptions {
 
 class DeviceCore;
 class FontTable;
-class Registry;
+class RegistryStore;
 
 class Device {
  public:
@@ -108,7 +108,7 @@ class Device {
 
   DeviceCore& Core() { return *core_; }
   FontTable& Fonts() { return *fonts_; }
-  ::Registry& Registry() { return *registry_; }
+  RegistryStore& Registry() { return *registry_; }
 
  private:
   const DeviceProfile* profile_;
@@ -117,7 +117,7 @@ class Device {
   std::unique_ptr<DeviceBackend> backend_;
   std::unique_ptr<DeviceCore> core_;
   std::unique_ptr<FontTable> fonts_;
-  std::unique_ptr<::Registry> registry_;
+  std::unique_ptr<RegistryStore> registry_;
 };
 
 // The config folder the device uses when the options name none.

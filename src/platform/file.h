@@ -1,5 +1,10 @@
 // Files over POSIX descriptors, with the device's calls and meanings. Paths are UTF-16 on the
-// face and native (UTF-8, '/' separated) underneath.
+// face and native (UTF-8, '/' separated) underneath; a path that is not well-formed UTF-16 fails
+// with ERROR_INVALID_NAME. Handles are checked and never reused, and may be used from any thread.
+//
+// Sharing modes are accepted and ignored: POSIX has no mandatory sharing, so a file open for
+// writing can be opened again and read, as the pagination workers do. The attributes given to
+// CreateFileW are ignored; new files get mode 0666 less the umask.
 //
 // Attributes: FILE_ATTRIBUTE_READONLY is the absence of the owner's write permission;
 // HIDDEN, SYSTEM and ARCHIVE are kept in the extended attribute `user.folian.attributes`, never by
@@ -34,18 +39,36 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
-inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
-inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
-inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-inline constexpr DWORD ERROR_FILE_EXISTS = 80;
-inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
-inline constexpr DWORD ERROR_DISK_FULL = 112;
-inline constexpr DWORD ERROR_INVALID_NAME = 123;
+// Error codes of the device, shared by the file and registry calls.
+inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG NO_ERROR = 0;
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LONG ERROR_PATH_NOT_FOUND = 3;
+inline constexpr LONG ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr LONG ERROR_ACCESS_DENIED = 5;
+inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_OUTOFMEMORY = 14;
+inline constexpr LONG ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr LONG ERROR_NO_MORE_FILES = 18;
+inline constexpr LONG ERROR_WRITE_FAULT = 29;
+inline constexpr LONG ERROR_READ_FAULT = 30;
+inline constexpr LONG ERROR_GEN_FAILURE = 31;
+inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
+inline constexpr LONG ERROR_NOT_SUPPORTED = 50;
+inline constexpr LONG ERROR_FILE_EXISTS = 80;
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_DISK_FULL = 112;
+inline constexpr LONG ERROR_INVALID_NAME = 123;
+inline constexpr LONG ERROR_NEGATIVE_SEEK = 131;
+inline constexpr LONG ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr LONG ERROR_ALREADY_EXISTS = 183;
+inline constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr LONG ERROR_MORE_DATA = 234;
 
 inline constexpr int MAX_PATH = 260;
 
-// The error of the last failed call on this thread.
+// The error of the last failed call on this thread. Calls that can return a valid value equal to
+// their failure value (SetFilePointer, GetFileSize) set NO_ERROR on success.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
@@ -59,7 +82,14 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL CloseHandle(HANDLE handle);
 
 BOOL DeleteFileW(LPCWSTR path);
+// Fails with ERROR_ALREADY_EXISTS when `to` exists, as on the device.
 BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+// With MOVEFILE_REPLACE_EXISTING an existing file at `to` (not a folder, not read-only) is replaced
+// in one step, so a reader sees the old file or the new one, never a mixture. MOVEFILE_WRITE_THROUGH
+// also syncs the folder, so the move survives a power loss.
+BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 BOOL CreateDirectoryW(LPCWSTR path, LPVOID security);
 
 DWORD GetFileAttributesW(LPCWSTR path);
@@ -92,6 +122,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE find);
 
-// File times count 100-nanosecond intervals since 1601-01-01 UTC.
+// File times count 100-nanosecond intervals since 1601-01-01 UTC. The creation time is the birth
+// time where the file system records one, else the last write time (Linux has no other creation
+// time: st_ctime is the time of the last status change).
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localTime);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);

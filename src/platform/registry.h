@@ -4,18 +4,10 @@
 // loads what can be read and says so on standard error.
 #pragma once
 
+#include "platform/file.h"  // the error codes
 #include "platform/types.h"
 
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001));
-
-inline constexpr LONG ERROR_SUCCESS = 0;
-inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-inline constexpr LONG ERROR_ACCESS_DENIED = 5;
-inline constexpr LONG ERROR_INVALID_HANDLE = 6;
-inline constexpr LONG ERROR_OUTOFMEMORY = 14;
-inline constexpr LONG ERROR_WRITE_FAULT = 29;
-inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
-inline constexpr LONG ERROR_MORE_DATA = 234;
 
 inline constexpr DWORD REG_NONE = 0;
 inline constexpr DWORD REG_SZ = 1;
@@ -31,6 +23,10 @@ inline constexpr DWORD KEY_READ = 0x20019;
 inline constexpr DWORD KEY_WRITE = 0x20006;
 inline constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
 
+// Keys live under HKEY_CURRENT_USER only; subkey paths are separated by backslashes; key and value
+// names compare without regard to case and keep the case in which they were first written. As on
+// the device, the requested access rights are not checked. RegCreateKeyExW creates the missing
+// keys along the path; RegOpenKeyExW fails with ERROR_FILE_NOT_FOUND when the key is missing.
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
                      DWORD access, LPVOID security, HKEY* result, DWORD* disposition);
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result);
@@ -38,8 +34,11 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* 
 // with the size needed in *dataSize.
 LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
                       DWORD* dataSize);
+// REG_SZ and other data are stored as the bytes given, whatever their length; REG_DWORD needs exactly
+// four bytes (else ERROR_INVALID_PARAMETER).
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataSize);
-// Closing the last open handle of a changed key writes the file; a failed write returns
-// ERROR_WRITE_FAULT and leaves the previous file whole.
+// Closing a key after any change to the registry writes the whole file; a failed write returns
+// ERROR_WRITE_FAULT, leaves the previous file whole and keeps the changes for the next write (the
+// device writes them at the latest when it ends).
 LONG RegCloseKey(HKEY key);

@@ -1,0 +1,7 @@
+// The viewer's registry keys under HKEY_CURRENT_USER.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr const WCHAR* kSettingsRootKey = u"Software\\Quillane\\Folian\\2.0";
+inline constexpr const WCHAR* kFontSettingsKey = u"Software\\Quillane\\Folian\\2.0\\Font";

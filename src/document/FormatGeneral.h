@@ -1,0 +1,108 @@
+// CFormat_General: the document source. It knows how to open one kind of document, produce the
+// text of any screen, and divide the whole document into screens in a background worker.
+//
+// Two threads touch a source: the window's thread (every operation) and at most one pagination
+// worker. The page map is the only data both use while the worker runs; it is guarded by
+// `pageMapMutex`. The worker reports only by posting WM_PAGINATION_DONE to the window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "document/CacheOfPos.h"
+#include "document/SourceErrors.h"
+#include "document/TextBufor.h"
+#include "layout/MyString.h"
+#include "platform/types.h"
+
+enum WorkerState : std::int32_t { kWorkerIdle = 0, kWorkerRunning = 1, kWorkerFinished = 2 };
+enum WorkerRequest : std::int32_t { kRequestNone = 3, kRequestCancel = 4 };
+enum PaginationStatus : std::int32_t {
+  kPaginationInProgress = 0,
+  kPaginationComplete = 1,
+  kPaginationFailed = 2,
+  kPaginationCancelled = 4,
+};
+
+// One page-map entry; plain text uses `page` alone (the byte offset of the screen start).
+struct PageMapEntry {
+  std::int32_t page = 0;
+  std::int32_t offset = 0;
+  std::int32_t ownOffset = 0;
+};
+
+class CFormat_General {
+ public:
+  explicit CFormat_General(HWND window);
+  CFormat_General(const CFormat_General&) = delete;
+  CFormat_General& operator=(const CFormat_General&) = delete;
+  virtual ~CFormat_General();
+
+  virtual void SetFont(const LOGFONTW& newFont);
+  virtual int Reserved() { return 0; }
+  virtual int GetScreenText(int index, CTextBufor& out) = 0;
+  virtual CTextBufor* GetScreen(int index) = 0;
+  virtual int StartPagination() = 0;
+  virtual int OnPaginationDone();
+  virtual int Open(const CMyString& path) = 0;
+  virtual int SaveCache(int flag) = 0;
+  virtual int ExportText(const WCHAR* path) = 0;
+  virtual void SetConsumed(int count);
+
+  int UpdateMetrics();
+  int ToggleShowPage();
+  int SetIgnoreLineBreaks(int flag);
+  bool IsValidPage(int index);
+  // The text output callback handed to the PDF engine: `stream` is a CTextBufor.
+  static void AppendTextCallback(void* stream, const char* text, int length);
+
+  // Screen availability: not negative, below pageCount once pagination is complete, and both
+  // boundaries mapped.
+  bool IsScreenAvailable(int index);
+  // Reads entry `index` of the page map under its lock; false when it is not mapped yet.
+  bool ReadEntry(int index, PageMapEntry& entry);
+  int EntryCount();
+
+  std::int32_t openStatus = 0;
+  CTextBufor screenText;
+  CCacheOfPos pageMap;
+  HWND window = nullptr;
+  HFONT fontHandle = nullptr;
+  std::atomic<std::int32_t> pageCount{0};
+  std::int32_t currentPage = 0;
+  std::int32_t charsPerLine = 1;
+  std::int32_t linesPerScreen = 1;
+  LOGFONTW font{};
+  std::int32_t ignoreLineBreaks = 1;
+  std::int32_t showPage = 1;
+  std::atomic<std::int32_t> workerState{kWorkerIdle};
+  std::atomic<std::int32_t> workerRequest{kRequestNone};
+  std::atomic<std::int32_t> paginationStatus{kPaginationInProgress};
+  // Cache files are read and written unless a tool turns them off.
+  bool useCacheFile = true;
+
+ protected:
+  // Asks a running worker to cancel, waits until it has ended and closes it. A worker that does
+  // not end at once is never doubled: the wait goes on until it does.
+  void StopWorker();
+  // Starts `work` as the new worker at idle priority, after StopWorker. The page map must have
+  // been emptied by the caller. Returns kOutOfMemory when the thread cannot be created.
+  int StartWorker(std::function<void()> work);
+  // The common end of every worker: status, state finished, then the done message.
+  void EndWorker(PaginationStatus status);
+  bool CancelRequested() const { return workerRequest.load() == kRequestCancel; }
+  // Empties the page map for a new pagination with entries of one or three integers.
+  void ResetPageMap(int layout);
+  void AddEntry(const PageMapEntry& entry);
+  // Replaces the font handle with one made from `font`.
+  void RecreateFontHandle();
+  // Joins a finished worker, compacts the map and resets the worker fields; false when there
+  // was no finished worker.
+  bool CloseFinishedWorker();
+
+  std::mutex pageMapMutex;
+  std::thread worker;
+};

@@ -1,0 +1,208 @@
+#include "document/FormatPdf.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dialogs/FontSettings.h"
+#include "document/CacheFile.h"
+#include "document/PdfPagination.h"
+#include "platform/file.h"
+
+namespace {
+
+std::string Narrow(const CMyString& text) { return text.Text() != nullptr ? std::string(text.Text()) : std::string(); }
+
+struct ExportTarget {
+  HANDLE file;
+  bool failed = false;
+};
+
+void WriteToFile(void* stream, const char* text, int length) {
+  auto* target = static_cast<ExportTarget*>(stream);
+  DWORD written = 0;
+  if (target->failed) return;
+  if (!WriteFile(target->file, text, static_cast<DWORD>(length), &written, nullptr) ||
+      written != static_cast<DWORD>(length)) {
+    target->failed = true;
+  }
+}
+
+}  // namespace
+
+CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword,
+                         const CMyString& userPassword, bool loadCache)
+    : CFormat_General(view), ownerPassword_(ownerPassword), userPassword_(userPassword) {
+  openStatus = kNoFileName;
+  if (fileName == nullptr || *fileName == '\0') return;
+  fileName_ = fileName;
+  openStatus = OpenDocument();
+  if (openStatus != 0) return;
+  ResetPageMap(1);
+  if (!loadCache || LoadCache() != 0) {
+    currentPage = 0;
+    ignoreLineBreaks = 1;
+    showPage = 1;
+    GetDefaultLogFont(&font);
+    RecreateFontHandle();
+    UpdateMetrics();
+    StartPagination();
+  }
+}
+
+CFormat_PDF::~CFormat_PDF() {
+  SaveCache(0);
+  StopWorker();
+}
+
+int CFormat_PDF::OpenDocument() {
+  if (!engine_.HasTextEncoding()) return kNoTextEncoding;
+  switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_)) {
+    case PdfOpenResult::Ok: break;
+    case PdfOpenResult::Encrypted: return kDocumentEncrypted;
+    default: return kDocumentNotParsed;
+  }
+  pdfPageCount_ = ::PdfPageCount(*document_);
+  return 0;
+}
+
+int CFormat_PDF::LoadCache() {
+  if (!useCacheFile) return kFileNotOpened;
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(fileName_.Text()));
+  if (!cachePath) return kOutOfMemory;
+  CacheFileFields fields;
+  std::int32_t version = 0;
+  int result;
+  {
+    std::lock_guard lock(pageMapMutex);
+    result = ReadCacheFile(cachePath.get(), DocumentKind::Pdf, kCacheVersionPdf, fields, pageMap, version);
+    if (result != 0) {
+      pageMap.count = 0;
+      pageMap.layout = 1;
+    }
+  }
+  if (result != 0) return result;
+  showPage = fields.showPage;
+  ignoreLineBreaks = fields.ignoreLineBreaks;
+  currentPage = fields.currentPage;
+  font = fields.font;
+  pageCount = std::max(0, EntryCount() - 1);
+  paginationStatus = kPaginationComplete;
+  RecreateFontHandle();
+  UpdateMetrics();
+  // An older file is rewritten at once in the current version.
+  if (version != kCacheVersionPdf) SaveCache(0);
+  return 0;
+}
+
+int CFormat_PDF::SaveCache(int) {
+  if (!useCacheFile || fileName_.Length() == 0 || paginationStatus.load() != kPaginationComplete) return 0;
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(fileName_.Text()));
+  if (!cachePath) return kFileNotOpened;
+  CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
+  std::lock_guard lock(pageMapMutex);
+  return WriteCacheFile(cachePath.get(), kCacheVersionPdf, fields, pageMap);
+}
+
+int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out, bool remember) {
+  PageMapEntry first;
+  PageMapEntry next;
+  if (!ReadEntry(index, first) || !ReadEntry(index + 1, next)) return kScreenNotAvailable;
+  if (rememberedFirst_ == first.page && rememberedLast_ == next.page) {
+    out.CopyFrom(rememberedText_);
+  } else {
+    out.Clear();
+    if (!ExtractPdfText(*document_, first.page, next.page, &CFormat_General::AppendTextCallback, &out)) {
+      return kOutOfMemory;
+    }
+    if (remember) {
+      rememberedFirst_ = first.page;
+      rememberedLast_ = next.page;
+      rememberedText_.CopyFrom(out);
+    }
+  }
+  // The text starts at the beginning of the first page; the next entry's offset counts from there.
+  const std::int32_t start = OwnPosition(first);
+  const std::int32_t end = next.offset;
+  if (end <= out.Length()) out.SetLength(end);
+  out.RemoveRange(start, 0);
+  return 0;
+}
+
+CTextBufor* CFormat_PDF::GetScreen(int index) {
+  if (!IsScreenAvailable(index)) return nullptr;
+  ExtractScreenText(index, screenText, true);
+  return &screenText;
+}
+
+int CFormat_PDF::GetScreenText(int index, CTextBufor& out) {
+  if (!IsScreenAvailable(index)) return kScreenNotAvailable;
+  out.Clear();
+  ExtractScreenText(index, out, false);
+  return 0;
+}
+
+int CFormat_PDF::StartPagination() {
+  StopWorker();
+  paginationStatus = kPaginationInProgress;
+  PageMapEntry shown;
+  if (ReadEntry(currentPage, shown)) {
+    resumePage_ = shown.page;
+    resumeOffset_ = OwnPosition(shown);
+  } else {
+    resumePage_ = 1;
+    resumeOffset_ = 0;
+  }
+  ResetPageMap(1);
+
+  PdfPaginationJob job{Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), window, fontHandle,
+                       linesPerScreen, ignoreLineBreaks != 0,
+                       [this] { return CancelRequested(); },
+                       [this](const PageMapEntry& entry) { AddEntry(entry); }};
+  return StartWorker([this, job = std::move(job)] {
+    workerState = kWorkerRunning;
+    if (CancelRequested()) {
+      EndWorker(kPaginationCancelled);
+      return;
+    }
+    switch (PaginatePdf(job)) {
+      case PdfPaginationResult::Complete:
+        pageCount = std::max(0, EntryCount() - 1);
+        EndWorker(kPaginationComplete);
+        break;
+      case PdfPaginationResult::Cancelled: EndWorker(kPaginationCancelled); break;
+      default: EndWorker(kPaginationFailed); break;
+    }
+  });
+}
+
+int CFormat_PDF::OnPaginationDone() {
+  const int result = CFormat_General::OnPaginationDone();
+  if (result != 0) return result;
+  currentPage = 0;
+  if (paginationStatus.load() != kPaginationComplete) return 0;
+  // Back to the first screen at or after the place shown when pagination restarted; the final
+  // entry closes the last screen and starts none.
+  const int screens = pageCount.load();
+  for (int i = 0; i < screens; ++i) {
+    PageMapEntry entry;
+    if (!ReadEntry(i, entry)) break;
+    if (entry.page > resumePage_ || (entry.page == resumePage_ && OwnPosition(entry) >= resumeOffset_)) {
+      currentPage = i;
+      return 0;
+    }
+  }
+  // The place lies in the last screen.
+  if (screens > 0) currentPage = screens - 1;
+  return 0;
+}
+
+int CFormat_PDF::ExportText(const WCHAR* path) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kFileNotOpened;
+  ExportTarget target{file};
+  const bool extracted = ExtractPdfText(*document_, 1, pdfPageCount_, &WriteToFile, &target);
+  const bool closed = CloseHandle(file) != FALSE;
+  if (!extracted) return kOutOfMemory;
+  // A text that could not be written whole is a failure, not a saved file.
+  return target.failed || !closed ? kWriteFailed : 0;
+}

@@ -1,0 +1,203 @@
+#include "document/FormatTxt.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dialogs/FontSettings.h"
+#include "document/CacheFile.h"
+#include "document/TextPagination.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/system.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kReadAheadBytes = 1000;
+
+void ShowFileError(HWND owner, const char16_t* what) {
+  // An all-ones last error means the device handed back an invalid handle.
+  const std::u16string reason = GetLastError() == 0xFFFFFFFF ? u"Invalid handle returned" : u"Unknown error";
+  const std::u16string text = std::u16string(what) + u"\r\n" + reason;
+  MessageBoxW(owner, text.c_str(), u"Error", MB_ICONERROR);
+}
+
+}  // namespace
+
+CFormat_TXT::CFormat_TXT(HWND view) : CFormat_General(view) {}
+
+CFormat_TXT::~CFormat_TXT() {
+  SaveCache(0);
+  StopWorker();
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+int CFormat_TXT::Open(const CMyString& path) {
+  CMyString copy(path);
+  const WCHAR* widePath = copy.GetWide();
+  HANDLE file = widePath == nullptr ? INVALID_HANDLE_VALUE
+                                    : CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ShowFileError(window, u"Can't open the file");
+    return kFileNotOpened;
+  }
+  if (GetFileSize(file, nullptr) == INVALID_FILE_SIZE) {
+    CloseHandle(file);
+    ShowFileError(window, u"Can't get file info");
+    return kFileSizeUnknown;
+  }
+  StopWorker();
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = file;
+  path_ = path;
+  readPosition_ = 0;
+  lastConsumed_ = 0;
+  currentPage = 0;
+
+  if (LoadCache() != 0) {
+    showPage = 1;
+    currentPage = 0;
+    ignoreLineBreaks = 0;
+    GetDefaultLogFont(&font);
+    RecreateFontHandle();
+    UpdateMetrics();
+    StartPagination();
+  }
+  UpdateMetrics();
+  return 0;
+}
+
+int CFormat_TXT::LoadCache() {
+  if (!useCacheFile) return kFileNotOpened;
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(path_.Text()));
+  if (!cachePath) return kOutOfMemory;
+  CacheFileFields fields;
+  std::int32_t version = 0;
+  int result;
+  {
+    std::lock_guard lock(pageMapMutex);
+    result = ReadCacheFile(cachePath.get(), DocumentKind::Text, kCacheVersionText, fields, pageMap, version);
+    if (result != 0) pageMap.count = 0;
+  }
+  if (result != 0) return result;
+  showPage = fields.showPage;
+  ignoreLineBreaks = fields.ignoreLineBreaks;
+  currentPage = fields.currentPage;
+  font = fields.font;
+  pageCount = std::max(0, EntryCount() - 1);
+  paginationStatus = kPaginationComplete;
+  RecreateFontHandle();
+  UpdateMetrics();
+  return 0;
+}
+
+int CFormat_TXT::SaveCache(int) {
+  if (!useCacheFile || path_.Length() == 0 || paginationStatus.load() != kPaginationComplete) return 0;
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(path_.Text()));
+  if (!cachePath) return kFileNotOpened;
+  CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
+  std::lock_guard lock(pageMapMutex);
+  return WriteCacheFile(cachePath.get(), kCacheVersionText, fields, pageMap);
+}
+
+void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
+  SetFilePointer(file_, position, nullptr, FILE_BEGIN);
+  DWORD read = 0;
+  if (!out.Reserve(length + 1, true) || !ReadFile(file_, out.Data(), static_cast<DWORD>(length), &read, nullptr)) {
+    read = 0;
+  }
+  if (out.Data() != nullptr) out.SetLength(static_cast<int>(read));
+}
+
+int CFormat_TXT::GetScreenText(int index, CTextBufor& out) {
+  if (file_ == INVALID_HANDLE_VALUE) return kNoFileOpen;
+  PageMapEntry start;
+  PageMapEntry end;
+  if (!IsScreenAvailable(index) || !ReadEntry(index, start) || !ReadEntry(index + 1, end)) return kScreenNotAvailable;
+  ReadAt(start.page, end.page - start.page, out);
+  return 0;
+}
+
+CTextBufor* CFormat_TXT::GetScreen(int index) {
+  if (file_ == INVALID_HANDLE_VALUE || index < 0) return nullptr;
+  if (paginationStatus.load() == kPaginationComplete && index >= pageCount.load()) return nullptr;
+
+  int length = 0;
+  PageMapEntry start;
+  PageMapEntry end;
+  bool readAhead = false;
+  if (ReadEntry(index, start) && ReadEntry(index + 1, end)) {
+    readPosition_ = start.page;
+    length = end.page - start.page;
+  } else if (index == currentPage) {
+    length = kReadAheadBytes;
+    readAhead = true;
+  } else if (index == currentPage + 1) {
+    readPosition_ += lastConsumed_;
+    length = kReadAheadBytes;
+    readAhead = true;
+  } else if (index == currentPage - 1) {
+    length = lastConsumed_;
+    readPosition_ = std::max(0, readPosition_ - lastConsumed_);
+  } else {
+    return nullptr;
+  }
+  ReadAt(readPosition_, length, screenText);
+  if (readAhead && screenText.Length() == length) {
+    // Read ahead stops before a character cut by the read's end.
+    screenText.SetLength(CompleteSequenceLength(std::string_view(screenText.Text(), static_cast<std::size_t>(length))));
+  }
+  lastConsumed_ = screenText.Length();
+  lastScreen_.assign(screenText.Text() != nullptr ? screenText.Text() : "", static_cast<std::size_t>(screenText.Length()));
+  return &screenText;
+}
+
+void CFormat_TXT::SetConsumed(int count) {
+  // The layout counts wide characters; positions in the file are bytes.
+  lastConsumed_ = WideCountToByteCount(lastScreen_, count);
+}
+
+int CFormat_TXT::StartPagination() {
+  if (file_ == INVALID_HANDLE_VALUE) return 0;
+  StopWorker();
+  paginationStatus = kPaginationInProgress;
+  ResetPageMap(0);
+
+  CMyString pathCopy(path_);
+  std::u16string widePath = pathCopy.GetWide() != nullptr ? pathCopy.GetWide() : u"";
+  const int lines = linesPerScreen;
+  const bool ignoreBreaks = ignoreLineBreaks != 0;
+  const HFONT measuringFont = fontHandle;
+  const int result = StartWorker([this, widePath, lines, ignoreBreaks, measuringFont] {
+    workerState = kWorkerRunning;
+    if (CancelRequested()) {
+      EndWorker(kPaginationCancelled);
+      return;
+    }
+    TextPaginationJob job{widePath.c_str(), window, measuringFont, lines, ignoreBreaks,
+                          [this] { return CancelRequested(); },
+                          [this](std::int32_t start) { AddEntry(PageMapEntry{start, 0, 0}); }};
+    switch (PaginateTextFile(job)) {
+      case TextPaginationResult::Complete:
+        // The screen count is known before the status says complete, so no reader ever sees a
+        // complete pagination without its screens.
+        pageCount = std::max(0, EntryCount() - 1);
+        EndWorker(kPaginationComplete);
+        break;
+      case TextPaginationResult::Cancelled: EndWorker(kPaginationCancelled); break;
+      default: EndWorker(kPaginationFailed); break;
+    }
+  });
+  if (result != 0) {
+    MessageBoxW(window, u"Application must close due to the lack of memory.", u"Memmory error", MB_ICONERROR);
+    PostQuitMessage(0);
+  }
+  return result;
+}
+
+int CFormat_TXT::OnPaginationDone() {
+  const int result = CFormat_General::OnPaginationDone();
+  if (result == 0) pageCount = std::max(0, EntryCount() - 1);
+  return result;
+}

@@ -1,0 +1,34 @@
+// CFormat_TXT: the document source for plain-text files in the device's ANSI code page. The file
+// is never held whole: pagination streams it in chunks, and a screen is read at its byte offset.
+#pragma once
+
+#include <string>
+
+#include "document/FormatGeneral.h"
+
+class CFormat_TXT final : public CFormat_General {
+ public:
+  explicit CFormat_TXT(HWND window);
+  ~CFormat_TXT() override;
+
+  int GetScreenText(int index, CTextBufor& out) override;
+  CTextBufor* GetScreen(int index) override;
+  int StartPagination() override;
+  int OnPaginationDone() override;
+  int Open(const CMyString& path) override;
+  int SaveCache(int flag) override;
+  int ExportText(const WCHAR*) override { return 0; }
+  void SetConsumed(int count) override;
+
+ private:
+  int LoadCache();
+  // Reads `length` bytes at `position` of the open file into `out`.
+  void ReadAt(int position, int length, CTextBufor& out);
+  void Paginate();
+
+  std::int32_t readPosition_ = 0;
+  std::int32_t lastConsumed_ = 0;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  CMyString path_;
+  std::string lastScreen_;  // the bytes of the screen last read, to turn consumed characters into bytes
+};

@@ -1,0 +1,42 @@
+// The PDF engine as the PDF source uses it: the process-wide engine settings, opening a document
+// with passwords, and the text of a range of pages. Engine types stay behind this header.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+
+class PDFDoc;
+
+// Holds the engine's process-wide settings while any PDF source lives: the first holder creates
+// them with the text encoding of the device's code page ("UTF-8", or "Latin1" under
+// Windows-1252), the last one deletes them. User-interface thread only.
+class PdfEngineSettings {
+ public:
+  PdfEngineSettings();
+  ~PdfEngineSettings();
+  PdfEngineSettings(const PdfEngineSettings&) = delete;
+  PdfEngineSettings& operator=(const PdfEngineSettings&) = delete;
+  // False when the engine has no text encoding for the code page.
+  bool HasTextEncoding() const;
+};
+
+struct PdfDocumentDeleter {
+  void operator()(PDFDoc* document) const;
+};
+using PdfDocument = std::unique_ptr<PDFDoc, PdfDocumentDeleter>;
+
+enum class PdfOpenResult { Ok, Encrypted, NotParsed };
+
+// Opens `path` (narrow, as the file system names it) with the owner and user passwords; an empty
+// password is not passed. Fills `document` even when it is not usable.
+PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerPassword,
+                              const std::string& userPassword, PdfDocument& document);
+int PdfPageCount(PDFDoc& document);
+
+using PdfTextSink = void (*)(void* stream, const char* text, int length);
+
+// Renders pages first..last at 72 dots per inch, rotation 0, into a text output that hands every
+// piece of text to `sink`. False when the text output cannot be made.
+bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream);

@@ -1,0 +1,24 @@
+// The pagination of a plain-text file: reads it in chunks of 8191 bytes and forms lines with the
+// layout's line-fitting rule, so that every screen it maps lays out within its lines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "document/SourceErrors.h"
+#include "platform/types.h"
+
+struct TextPaginationJob {
+  const WCHAR* path;
+  HWND window;
+  HFONT font;
+  int linesPerScreen;
+  bool ignoreLineBreaks;
+  std::function<bool()> cancelRequested;
+  // Receives each screen start as a byte offset, in increasing order: 0 first, the file size last.
+  std::function<void(std::int32_t)> addScreenStart;
+};
+
+enum class TextPaginationResult { Complete, Cancelled, FileNotOpened, FileSizeUnknown };
+
+TextPaginationResult PaginateTextFile(const TextPaginationJob& job);

@@ -1,0 +1,51 @@
+// CFormatedLine: one display line of at most 99 characters, divided into coloured segments.
+// Segment i covers the characters from bound i up to, not including, bound i + 1; the bounds in
+// use rise strictly and the segments cover the text without gaps.
+#pragma once
+
+#include "layout/LineFitting.h"
+#include "layout/SegmentsFormat.h"
+#include "platform/types.h"
+
+class CFormatedLine {
+ public:
+  static constexpr int MaxSegments = 19;
+
+  CFormatedLine();
+  virtual ~CFormatedLine() = default;
+
+  // Copies length characters of text (all of a terminated text when length is negative), at
+  // most MaxLineCharacters, and makes one normal segment over the whole line.
+  void SetText(const WCHAR* text, int length = -1);
+
+  // One segment over the whole text (also over an empty text), normal or highlighted.
+  void SetSingleFormat(bool highlight);
+
+  // Gives the characters from..to (to excluded; the two are ordered, to beyond the last character
+  // means the end of the line) the colours of format, splitting the segments at from and to.
+  // Returns 0, or -2 with the line unchanged when the range lies outside the line or would need
+  // more than MaxSegments segments.
+  int SetSegmentFormat(int from, int to, const CSegmentsFormat& format);
+
+  // The position after the word that starts at position: after the first tab, line feed or space
+  // from there, or length + 1 when the word runs to the end of the line. A position outside the
+  // line returns 0 and leaves end unchanged; otherwise end is cleared.
+  int FindWordEnd(int position, bool& end) const;
+
+  const WCHAR* Text() const { return text_; }
+  int Length() const { return length_; }
+  int SegmentCount() const { return segmentCount_; }
+  int SegmentBound(int index) const { return bounds_[index]; }
+  const CSegmentsFormat& Segment(int index) const { return segments_[index]; }
+
+ private:
+  // Splits the segment that holds position at index: the new bound goes in at index and the part
+  // behind it keeps the split segment's colours.
+  void InsertBound(int index, int position);
+
+  WCHAR text_[MaxLineCharacters + 1];
+  int length_ = 0;
+  int bounds_[MaxSegments + 1];
+  int segmentCount_ = 0;
+  CSegmentsFormat segments_[MaxSegments];
+};

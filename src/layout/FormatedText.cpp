@@ -1,0 +1,94 @@
+#include "layout/FormatedText.h"
+
+#include <algorithm>
+#include <string>
+
+#include "layout/LineFitting.h"
+
+void CFormatedText::SetMaxLines(int maxLines) { maxLines_ = std::clamp(maxLines, 0, MaxScreenLines); }
+
+int CFormatedText::Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks) {
+  lineCount_ = 0;
+  if (text == nullptr) return 0;
+  const int length = static_cast<int>(std::char_traits<WCHAR>::length(text));
+  const int width = AvailableLineWidth();
+  int position = 0;
+  while (lineCount_ < maxLines_ && position < length) {
+    const LineFit fit = FitLine(dc, text + position, length - position, width, ignoreLineBreaks);
+    if (fit.makesLine) lines_[lineCount_++].SetText(text + position, fit.lineLength);
+    position += fit.consumed;
+  }
+  return position;
+}
+
+void CFormatedText::MarkRange(int from, int to) {
+  CSegmentsFormat highlight;
+  highlight.SetColors(true);
+  bool started = false;
+  int lineStart = 0;
+  for (int i = 0; i < lineCount_; ++i) {
+    CFormatedLine& line = lines_[i];
+    const int length = line.Length();
+    const bool holdsTo = to - lineStart >= 0 && to - lineStart < length;
+    if (!started && from - lineStart >= 0 && from - lineStart < length) {
+      started = true;
+      if (holdsTo) {
+        line.SetSegmentFormat(from - lineStart, to - lineStart, highlight);
+        return;
+      }
+      line.SetSegmentFormat(from - lineStart, length, highlight);
+    } else if (started && holdsTo) {
+      line.SetSegmentFormat(0, to - lineStart, highlight);
+      return;
+    }
+    lineStart += length;
+  }
+}
+
+void CFormatedText::ClearMarks(int line) {
+  if (line < 0) {
+    for (int i = 0; i < lineCount_; ++i) lines_[i].SetSingleFormat(false);
+  } else if (line < lineCount_) {
+    lines_[line].SetSingleFormat(false);
+  }
+}
+
+bool CFormatedText::MarkNextWord(int& line, int& position) {
+  if (line > lineCount_ - 1) return false;
+  if (line < 0) {
+    line = 0;
+    position = 0;
+  }
+  CSegmentsFormat highlight;
+  highlight.SetColors(true);
+  bool end = true;
+  while (end && line < lineCount_) {
+    const int wordEnd = lines_[line].FindWordEnd(position, end);
+    if (end) {
+      position = 0;
+      ++line;
+    } else {
+      lines_[line].SetSegmentFormat(position, wordEnd, highlight);
+      position = wordEnd;
+    }
+  }
+  return !end;
+}
+
+bool CFormatedText::MarkNextLine(int& line) {
+  const int current = std::max(line, -1);
+  if (current > lineCount_ - 2) return false;
+  if (current >= 0) lines_[current].SetSingleFormat(false);
+  line = current + 1;
+  lines_[line].SetSingleFormat(true);
+  return true;
+}
+
+bool CFormatedText::MarkPreviousLine(int& line) {
+  const int current = std::min(line, lineCount_);
+  if (current < 1) return false;
+  if (current < lineCount_) lines_[current].SetSingleFormat(false);
+  line = current - 1;
+  lines_[line].SetSingleFormat(true);
+  return true;
+}

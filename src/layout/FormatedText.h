@@ -1,0 +1,47 @@
+// CFormatedText: one laid-out screen of at most MaxScreenLines lines, and the marks that
+// highlight a search hit, the current word or the current line. Its storage is fixed: laying out
+// and marking allocate nothing.
+#pragma once
+
+#include "layout/FormatedLine.h"
+#include "platform/types.h"
+
+class CFormatedText {
+ public:
+  static constexpr int MaxScreenLines = 64;
+
+  CFormatedText() = default;
+  virtual ~CFormatedText() = default;
+
+  // Lines per screen, kept within 0..MaxScreenLines.
+  void SetMaxLines(int maxLines);
+  int MaxLines() const { return maxLines_; }
+  int LineCount() const { return lineCount_; }
+  const CFormatedLine& Line(int index) const { return lines_[index]; }
+
+  // Lays out the terminated text into lines with FitLine (the document font selected into dc),
+  // up to the maximum lines, and returns how many characters the lines consumed, skipped ones
+  // included. Every line starts with one normal segment.
+  int Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks);
+
+  // Highlights from..to of the concatenated line texts: the tail of the line holding from and the
+  // head of the line holding to; lines between them are left as they are.
+  void MarkRange(int from, int to);
+  // One normal segment again on line, or on every line when line is negative; a line at or beyond
+  // the line count is left alone.
+  void ClearMarks(int line);
+  // Highlights the word at position of line, or of the next lines when none starts there, and
+  // moves line and position to the word's end. A negative line starts at line 0, position 0.
+  // False when the lines ran out.
+  bool MarkNextWord(int& line, int& position);
+  // Moves the line highlight one line down (from any negative index: to line 0) or up (from an
+  // index beyond the lines: to the last line). False, with line unchanged, when there is no such
+  // line.
+  bool MarkNextLine(int& line);
+  bool MarkPreviousLine(int& line);
+
+ private:
+  CFormatedLine lines_[MaxScreenLines];
+  int maxLines_ = 0;
+  int lineCount_ = 0;
+};
