@@ -1,0 +1,103 @@
+// A view window on the headless device that hands WM_PAGINATION_DONE to the open source, as the
+// reading view does, and helpers that read a paginated document back screen by screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "document/FormatGeneral.h"
+#include "layout/FormatedText.h"
+#include "platform/font.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/window.h"
+#include "support/DeviceFixture.h"
+
+class SourceTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    current_ = this;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ViewProc;
+    wc.lpszClassName = u"SOURCEVIEW";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    view_ = CreateWindowExW(0, u"SOURCEVIEW", u"View", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view_, nullptr);
+  }
+
+  void TearDown() override {
+    source_ = nullptr;
+    current_ = nullptr;
+    DeviceTest::TearDown();
+  }
+
+  HWND View() const { return view_; }
+  const std::filesystem::path& Folder() const { return files_.Path(); }
+
+  // The source whose done messages the view hands on; owned by the test.
+  void Attach(CFormat_General* source) { source_ = source; }
+
+  // Pumps until the attached source's pagination has ended and its done message was handled.
+  bool WaitForPagination() {
+    return headless::PumpUntil(
+        [this] { return source_->workerState.load() == kWorkerIdle && source_->paginationStatus.load() != kPaginationInProgress; },
+        std::chrono::seconds(60));
+  }
+
+  int DoneMessages() const { return doneMessages_; }
+
+  std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = files_.Path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // The narrow text of screen `index` as the search reads it.
+  std::string ScreenBytes(int index) {
+    CTextBufor out;
+    if (source_->GetScreenText(index, out) != 0) return "<unavailable>";
+    return out.Text() != nullptr ? std::string(out.Text(), static_cast<std::size_t>(out.Length())) : std::string();
+  }
+
+  struct Layout {
+    int lines;
+    int consumed;
+    int length;
+  };
+
+  // Lays out screen `index` with the document font, as the reading view does.
+  Layout LayOut(int index) {
+    CTextBufor* screen = source_->GetScreen(index);
+    if (screen == nullptr) return {-1, -1, -1};
+    const WCHAR* wide = screen->GetWide();
+    const int length = wide != nullptr ? static_cast<int>(std::u16string_view(wide).size()) : 0;
+    HDC dc = GetDC(view_);
+    HGDIOBJ previous = SelectObject(dc, source_->fontHandle);
+    CFormatedText text;
+    text.SetMaxLines(source_->linesPerScreen);
+    const int consumed = wide != nullptr ? text.Format(dc, wide, source_->ignoreLineBreaks != 0) : 0;
+    SelectObject(dc, previous);
+    ReleaseDC(view_, dc);
+    return {text.LineCount(), consumed, length};
+  }
+
+ private:
+  static LRESULT ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAGINATION_DONE && current_ != nullptr && current_->source_ != nullptr) {
+      ++current_->doneMessages_;
+      current_->source_->OnPaginationDone();
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+
+  static inline SourceTest* current_ = nullptr;
+  HWND view_ = nullptr;
+  TempDir files_;
+  CFormat_General* source_ = nullptr;
+  int doneMessages_ = 0;
+};
