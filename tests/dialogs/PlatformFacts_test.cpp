@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "dialogs/PlatformFacts.h"
 #include "support/DeviceFixture.h"
 
@@ -10,6 +12,9 @@ struct ProfileFacts {
   bool pocketPC;
   bool highDpi;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ProfileFacts& c, std::ostream* os) { *os << c.profile; }
 
 class PlatformFactsTest : public DeviceTest, public ::testing::WithParamInterface<ProfileFacts> {};
 

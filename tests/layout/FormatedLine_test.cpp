@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,9 @@ struct SegmentCase {
   std::vector<int> bounds;
   std::vector<bool> highlighted;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 
 class SegmentFormatTest : public DeviceTest, public ::testing::WithParamInterface<SegmentCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <utility>
 #include <string>
 #include <tuple>
@@ -43,6 +45,9 @@ struct FormatCase {
   std::vector<std::u16string> lines;
   int consumed;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class FormatTest : public LayoutFontTest, public ::testing::WithParamInterface<FormatCase> {};
 
