@@ -27,6 +27,11 @@ class CFormatedLine {
   // more than MaxSegments segments.
   int SetSegmentFormat(int from, int to, const CSegmentsFormat& format);
 
+  // Draws the segments side by side from (left, top), each in its colours, and returns the line's
+  // height. A highlighted segment (its background differs from the context's) is drawn without its
+  // last character, whose cell keeps what was there, and the next segment starts after that cell.
+  int Draw(HDC dc, int top, int left);
+
   // The position after the word that starts at position: after the first tab, line feed or space
   // from there, or length + 1 when the word runs to the end of the line. A position outside the
   // line returns 0 and leaves end unchanged; otherwise end is cleared.

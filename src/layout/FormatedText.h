@@ -24,6 +24,11 @@ class CFormatedText {
   // included. Every line starts with one normal segment.
   int Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks);
 
+  // Draws the lines one below the other from the rectangle's top-left corner. With a list (line
+  // indices in increasing order; leading negative ones are passed over) only the listed lines
+  // reach dc; the others are drawn into a memory context, so that every line keeps its place.
+  void Draw(HDC dc, const RECT& rect, const int* list, int listLength);
+
   // Highlights from..to of the concatenated line texts: the tail of the line holding from and the
   // head of the line holding to; lines between them are left as they are.
   void MarkRange(int from, int to);

@@ -12,8 +12,14 @@ class CSegmentsFormat {
   // static background) from the system colour table as it is now.
   void SetColors(bool highlight);
 
+  // Sets the context's background and text colours to the segment's, keeping the context's own
+  // in the saved fields; Restore puts them back.
+  void Select(HDC dc);
+  void Restore(HDC dc);
+
   COLORREF TextColor() const { return textColor_; }
   COLORREF BackColor() const { return backColor_; }
+  COLORREF SavedBackColor() const { return savedBackColor_; }
 
  private:
   COLORREF textColor_ = RGB(0, 0, 0);

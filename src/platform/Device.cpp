@@ -5,6 +5,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/FontTable.h"
+#include "platform/GdiTable.h"
 #include "platform/RegistryStore.h"
 #include "platform/headless/HeadlessBackend.h"
 
@@ -32,6 +33,7 @@ Device::Device(DeviceOptions options)
   }
   current = this;
   core_ = std::make_unique<DeviceCore>(*backend_);
+  gdi_ = std::make_unique<GdiTable>(*profile_);
   fonts_ = std::make_unique<FontTable>(*profile_);
   registry_ = std::make_unique<RegistryStore>(configDir_ / "registry");
 }
@@ -39,6 +41,7 @@ Device::Device(DeviceOptions options)
 Device::~Device() {
   registry_.reset();
   fonts_.reset();
+  gdi_.reset();
   core_.reset();
   backend_.reset();
   current = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -204,6 +205,17 @@ std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filte
     quit.message = WM_QUIT;
     quit.wParam = static_cast<WPARAM>(*code);
     return quit;
+  }
+  if (InRange(WM_PAINT, filterMin, filterMax)) {
+    // Windows in handle order: parents, made first, paint before their children.
+    for (const auto& [handle, window] : windows_) {
+      if (IsRectEmpty(&window->update) || !MatchesFilter(handle, filter)) continue;
+      MSG paint{};
+      paint.hwnd = handle;
+      paint.message = WM_PAINT;
+      paint.time = static_cast<DWORD>(backend_.Clock().Now().count());
+      return paint;
+    }
   }
   if (InRange(WM_TIMER, filterMin, filterMax)) {
     return timers_.TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove);

@@ -34,6 +34,8 @@ struct Window {
   std::u16string text;
   UINT_PTR id;  // a child's control id, from the menu parameter
   std::vector<HWND> children;
+  RECT update{};  // what is to be painted, in client coordinates; empty when nothing is
+  bool updateErase = false;  // the update asks for WM_ERASEBKGND first
 };
 
 class DeviceCore {
@@ -62,7 +64,7 @@ class DeviceCore {
   LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Dispatch(const MSG& msg);
   // Takes the next ready message without waiting: calls from other threads first, then posted
-  // messages, then WM_QUIT, then due timers.
+  // messages, then WM_QUIT, then WM_PAINT for a window with something to paint, then due timers.
   std::optional<MSG> TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove);
   // Waits until a message is ready; false when the message is WM_QUIT.
   bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);

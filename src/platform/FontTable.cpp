@@ -6,6 +6,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/DeviceFont.h"
+#include "platform/GdiTable.h"
 #include "platform/font.h"
 
 namespace {
@@ -82,7 +83,10 @@ HGDIOBJ FontTable::Select(HDC dc, HGDIOBJ object) {
   auto context = dcs_.find(Id(dc));
   if (context == dcs_.end()) return nullptr;
   std::shared_ptr<DeviceFont> font = FontLocked(Id(object));
-  if (!font) return nullptr;
+  if (!font) {
+    DeviceContext& record = context->second;
+    return Device::Current().Gdi().Select(record.draw, record.kind == DcKind::Memory, object);
+  }
   const HFONT previous = context->second.fontHandle;
   context->second.fontHandle = ToHandle<HFONT>(Id(object));
   context->second.font = std::move(font);
@@ -110,7 +114,7 @@ std::optional<LOGFONTW> FontTable::Request(HGDIOBJ object) {
 HDC FontTable::CreateDc(DcKind kind, HWND window) {
   std::lock_guard lock(mutex_);
   const std::uintptr_t id = NewId();
-  dcs_.emplace(id, DeviceContext{kind, window, ToHandle<HFONT>(kStockSystemFont), nullptr});
+  dcs_.emplace(id, DeviceContext{kind, window, ToHandle<HFONT>(kStockSystemFont), nullptr, DrawState{}});
   return ToHandle<HDC>(id);
 }
 
@@ -137,6 +141,14 @@ bool FontTable::UseDc(HDC dc, const std::function<void(DeviceContext&, DeviceFon
   return true;
 }
 
+bool FontTable::UseContext(HDC dc, const std::function<void(DeviceContext&)>& use) {
+  std::lock_guard lock(mutex_);
+  auto context = dcs_.find(Id(dc));
+  if (context == dcs_.end()) return false;
+  use(context->second);
+  return true;
+}
+
 std::vector<std::u16string> FontTable::Families() {
   std::lock_guard lock(mutex_);
   FontLibrary* library = LibraryLocked();
@@ -153,13 +165,18 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) { return font != nullptr ? Fonts
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) { return Fonts().Select(dc, object); }
 
-BOOL DeleteObject(HGDIOBJ object) { return Fonts().Delete(object) ? TRUE : FALSE; }
+BOOL DeleteObject(HGDIOBJ object) {
+  return Fonts().Delete(object) || Device::Current().Gdi().Delete(object) ? TRUE : FALSE;
+}
 
-HGDIOBJ GetStockObject(int index) { return Fonts().Stock(index); }
+HGDIOBJ GetStockObject(int index) {
+  if (HGDIOBJ font = Fonts().Stock(index)) return font;
+  return Device::Current().Gdi().Stock(index);
+}
 
 int GetObjectW(HGDIOBJ object, int size, LPVOID out) {
   std::optional<LOGFONTW> request = Fonts().Request(object);
-  if (!request) return 0;
+  if (!request) return GetBitmapObject(object, size, out);
   if (out == nullptr) return sizeof(LOGFONTW);
   if (size < static_cast<int>(sizeof(LOGFONTW))) return 0;
   std::memcpy(out, &*request, sizeof(LOGFONTW));

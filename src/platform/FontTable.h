@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/DrawState.h"
 #include "platform/device.h"
 
 class DeviceFont;
@@ -28,6 +29,7 @@ struct DeviceContext {
   HWND window;  // the window of a window context; null for the screen and for memory contexts
   HFONT fontHandle;
   std::shared_ptr<DeviceFont> font;  // the selected font; null until the stock font is first needed
+  DrawState draw;
 };
 
 class FontTable {
@@ -39,7 +41,8 @@ class FontTable {
 
   // Null when no font can be matched and loaded.
   HFONT CreateFont(const LOGFONTW& request);
-  // Selects a font into a context and returns the font it replaces; null when either is not live.
+  // Selects a font, pen, brush or bitmap into a context and returns the object of its kind that it
+  // replaces; null when either is not live.
   HGDIOBJ Select(HDC dc, HGDIOBJ object);
   // Deletes a font. A context that has it selected keeps using it until another font is selected.
   // Stock objects are never deleted.
@@ -55,6 +58,8 @@ class FontTable {
   // Runs `use` under the table's lock with the context and its selected font (null when that font
   // cannot be loaded); false when `dc` is not live.
   bool UseDc(HDC dc, const std::function<void(DeviceContext&, DeviceFont*)>& use);
+  // The same without loading the selected font, for drawing that needs none.
+  bool UseContext(HDC dc, const std::function<void(DeviceContext&)>& use);
 
   std::vector<std::u16string> Families();
   std::vector<FontStyle> Styles(std::u16string_view family);

@@ -1,6 +1,6 @@
 // The device: one object that owns every table of the device layer (windows, queue, timers,
-// fonts, registry) for its lifetime. main() or a test makes one with a profile and a backend;
-// the platform calls reach it through Device::Current().
+// fonts, drawing objects and the screen, registry) for its lifetime. main() or a test makes one
+// with a profile and a backend; the platform calls reach it through Device::Current().
 #pragma once
 
 #include <atomic>
@@ -87,6 +87,7 @@ struct DeviceOptions {
 
 class DeviceCore;
 class FontTable;
+class GdiTable;
 class RegistryStore;
 
 class Device {
@@ -108,6 +109,7 @@ class Device {
 
   DeviceCore& Core() { return *core_; }
   FontTable& Fonts() { return *fonts_; }
+  GdiTable& Gdi() { return *gdi_; }
   RegistryStore& Registry() { return *registry_; }
 
  private:
@@ -117,6 +119,7 @@ class Device {
   std::unique_ptr<DeviceBackend> backend_;
   std::unique_ptr<DeviceCore> core_;
   std::unique_ptr<FontTable> fonts_;
+  std::unique_ptr<GdiTable> gdi_;
   std::unique_ptr<RegistryStore> registry_;
 };
 

@@ -50,16 +50,18 @@ inline constexpr BYTE TMPF_TRUETYPE = 0x04;
 
 // Null when no font can be loaded.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-// Selects a font into a context; returns the font it replaces, or null when either handle is not
-// live (the context then keeps its font).
+// Selects a font (or a pen, brush or bitmap: gdi.h) into a context; returns the object of that
+// kind it replaces, or null when either handle is not live (the context then keeps its object).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Deleting a font that a context still has selected is allowed: its handle is dead at once, and
-// the context keeps using the font until another is selected or the context goes. Stock objects
-// are not deleted (TRUE all the same).
+// Deletes a font, pen, brush or bitmap. Deleting one that a context still has selected is allowed:
+// its handle is dead at once, and the context keeps using the object until another is selected or
+// the context goes. Stock objects are not deleted (TRUE all the same).
 BOOL DeleteObject(HGDIOBJ object);
-// SYSTEM_FONT: the system sans-serif, bold, 9 points on the device's screen, anti-aliased.
+// SYSTEM_FONT: the system sans-serif, bold, 9 points on the device's screen, anti-aliased; the
+// stock pens and brushes are in gdi.h.
 HGDIOBJ GetStockObject(int index);
-// For a font: copies the LOGFONTW it was made from; a null `out` asks for the size.
+// For a font: copies the LOGFONTW it was made from; for a bitmap: its BITMAP. A null `out` asks
+// for the size.
 int GetObjectW(HGDIOBJ object, int size, LPVOID out);
 
 // Window contexts (null window: the screen) and memory contexts; a new context has the stock

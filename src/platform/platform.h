@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/file.h"
 #include "platform/font.h"
+#include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/system.h"

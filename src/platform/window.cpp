@@ -3,6 +3,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/device.h"
+#include "platform/gdi.h"
 
 namespace {
 DeviceCore& Core() { return Device::Current().Core(); }
@@ -73,11 +74,23 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   return Core().FindTopLevel(className ? &cls : nullptr, windowName ? &title : nullptr);
 }
 
-LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM, LPARAM) {
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      BeginPaint(hwnd, &paint);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      Window* window = Core().Find(hwnd);
+      RECT client{};
+      if (window == nullptr || window->windowClass->background == nullptr || !GetClientRect(hwnd, &client)) return 0;
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, window->windowClass->background) != 0 ? 1 : 0;
+    }
     default:
       return 0;
   }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -54,5 +55,9 @@ void AdvanceClock(DeviceClock::Duration amount);
 // Pumps, waiting in real time for posts from other threads, until `done` holds or `timeout`
 // passes. Returns whether `done` held.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+// The screen as it is now: one pixel (CLR_INVALID outside the screen), or the whole screen written
+// to a PNG file (false when it cannot be written).
+COLORREF ScreenPixel(int x, int y);
+bool SaveScreenshot(const std::filesystem::path& path);
 
 }  // namespace headless

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "LayoutFontFixture.h"
+#include "layout/FormatedText.h"
+#include "platform/colors.h"
+#include "platform/gdi.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+class FormatedDrawTest : public LayoutFontTest {
+ protected:
+  void SetUp() override {
+    LayoutFontTest::SetUp();
+    TEXTMETRICW metrics{};
+    ASSERT_TRUE(GetTextMetricsW(dc(), &metrics));
+    lineHeight_ = metrics.tmHeight;
+  }
+
+  int Width(std::u16string_view text) const {
+    SIZE size{};
+    GetTextExtentPoint32W(dc(), text.data(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+
+  // The screen's rows from `top`, `rows` of them.
+  std::vector<COLORREF> Rows(int top, int rows) const {
+    std::vector<COLORREF> pixels;
+    for (int y = top; y < top + rows; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) pixels.push_back(headless::ScreenPixel(x, y));
+    }
+    return pixels;
+  }
+
+  void ClearScreen() const {
+    const RECT all{0, 0, kScreenWidth, 320};
+    FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+
+  static constexpr int kScreenWidth = 240;
+  int lineHeight_ = 0;
+};
+
+TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormalColours) {
+  const std::u16string text = u"word next";
+  struct Case {
+    int from, to;  // the mark; the line's end stands for `to` beyond it
+  } cases[] = {{0, 3}, {2, 6}, {5, 9}};
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    ClearScreen();
+    CFormatedLine line;
+    line.SetText(text.c_str());
+    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
+    const std::vector<COLORREF> normal = Rows(0, lineHeight_);
+
+    CSegmentsFormat format;
+    format.SetColors(true);
+    ASSERT_EQ(line.SetSegmentFormat(c.from, c.to, format), 0);
+    // An erased line, as after a full repaint: the last marked character must still show.
+    ClearScreen();
+    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
+    const std::vector<COLORREF> marked = Rows(0, lineHeight_);
+    EXPECT_EQ(GetBkColor(dc()), kWhite) << "the context's colours are restored";
+    EXPECT_EQ(GetTextColor(dc()), RGB(0, 0, 0));
+
+    // Only the marked characters before the last change; the rest is drawn as it was.
+    const int left = Width(std::u16string_view(text).substr(0, c.from));
+    const int right = Width(std::u16string_view(text).substr(0, c.to - 1));
+    int highlighted = 0;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      const int x = static_cast<int>(i % kScreenWidth);
+      if (x >= left && x < right) {
+        highlighted += marked[i] == highlight;
+      } else {
+        EXPECT_EQ(marked[i], normal[i]) << "x " << x << ", y " << i / kScreenWidth;
+      }
+    }
+    EXPECT_GT(highlighted, (right - left) * lineHeight_ / 2);
+  }
+}
+
+TEST_F(FormatedDrawTest, ListedLinesLandWhereTheWholeScreenPutsThem) {
+  CFormatedText screen;
+  screen.SetMaxLines(10);
+  const std::u16string text = u"first line\nsecond\n\nfourth line\nfifth\n";
+  screen.Format(dc(), text.c_str(), false);
+  ASSERT_EQ(screen.LineCount(), 5);
+  ASSERT_EQ(screen.Line(2).Length(), 0);
+
+  const RECT rect{1, 0, kScreenWidth, 300};
+  ClearScreen();
+  screen.Draw(dc(), rect, nullptr, 0);
+  const std::vector<COLORREF> whole = Rows(0, 5 * lineHeight_);
+  // The empty third line keeps the font's height: the fourth starts three lines down.
+  auto inked = [&](int line) {
+    const auto begin = whole.begin() + line * lineHeight_ * kScreenWidth;
+    return std::any_of(begin, begin + lineHeight_ * kScreenWidth, [](COLORREF c) { return c != kWhite; });
+  };
+  EXPECT_TRUE(inked(3));
+  EXPECT_FALSE(inked(2));
+
+  ClearScreen();
+  const int list[] = {-1, 1, 3};
+  screen.Draw(dc(), rect, list, 3);
+  const std::vector<COLORREF> some = Rows(0, 5 * lineHeight_);
+  for (std::size_t i = 0; i < some.size(); ++i) {
+    const int line = static_cast<int>(i / kScreenWidth) / lineHeight_;
+    const COLORREF expected = line == 1 || line == 3 ? whole[i] : kWhite;
+    ASSERT_EQ(some[i], expected) << "line " << line << ", pixel " << i;
+  }
+  const std::vector<COLORREF> below = Rows(5 * lineHeight_, 320 - 5 * lineHeight_);
+  EXPECT_TRUE(std::all_of(below.begin(), below.end(), [](COLORREF c) { return c == kWhite; }));
+}
+
+TEST_F(FormatedDrawTest, AmpersandIsDrawnAsItself) {
+  for (std::u16string text : {u"&", u"a&&b", u"&x y"}) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    ClearScreen();
+    CFormatedLine line;
+    line.SetText(text.c_str());
+    line.Draw(dc(), 0, 0);
+    RECT rect{0, 100, kScreenWidth, 100 + lineHeight_};
+    DrawTextW(dc(), text.c_str(), -1, &rect, DT_NOPREFIX);
+    EXPECT_EQ(Rows(0, lineHeight_), Rows(100, lineHeight_));
+  }
+}
+
+}  // namespace
