@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libicu-dev
   libpoppler-private-dev poppler-utils qpdf
   libsdl2-dev xvfb xauth libpng-dev

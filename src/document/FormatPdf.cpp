@@ -144,13 +144,12 @@ int CFormat_PDF::GetScreenText(int index, CTextBufor& out) {
 int CFormat_PDF::StartPagination() {
   StopWorker();
   paginationStatus = kPaginationInProgress;
+  // The place shown becomes the resume position. A restart before the previous pagination has
+  // mapped the screen on display keeps the position that pagination was to return to.
   PageMapEntry shown;
   if (ReadEntry(currentPage, shown)) {
     resumePage_ = shown.page;
     resumeOffset_ = OwnPosition(shown);
-  } else {
-    resumePage_ = 1;
-    resumeOffset_ = 0;
   }
   ResetPageMap(1);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
@@ -14,13 +15,14 @@ namespace {
 constexpr int kChunkBytes = 8191;
 
 // Fits the lines of one chunk. `text` is the chunk's narrow text; `final` says that nothing
-// follows it, so its last line is complete. Returns the bytes used by complete lines.
+// follows it, so its last line is complete. Returns the bytes used by complete lines and appends
+// the screen starts found to `starts`.
 class ChunkFitter {
  public:
-  ChunkFitter(HDC dc, const TextPaginationJob& job, ScreenLineCounter& counter)
-      : dc_(dc), job_(job), counter_(counter), width_(AvailableLineWidth()) {}
+  ChunkFitter(HDC dc, const TextPaginationJob& job)
+      : dc_(dc), job_(job), counter_(job.linesPerScreen), width_(AvailableLineWidth()) {}
 
-  int Fit(std::string_view text, std::int32_t base, bool final) {
+  int Fit(std::string_view text, std::int32_t base, bool final, std::vector<std::int32_t>& starts) {
     const std::u16string wide = AnsiToWide(text);
     int widePos = 0;
     int bytePos = 0;
@@ -30,15 +32,18 @@ class ChunkFitter {
       if (line.windowReachedEnd && !final) break;
       bytePos += WideCountToByteCount(text.substr(static_cast<std::size_t>(bytePos)), line.consumed);
       widePos += line.consumed;
-      if (line.makesLine && counter_.CountLine()) job_.addScreenStart(base + bytePos);
+      if (line.makesLine && counter_.CountLine()) starts.push_back(base + bytePos);
     }
     return bytePos;
   }
 
+  // The next line begins a screen, counted as the first screen is.
+  void RestartScreen() { counter_ = ScreenLineCounter(job_.linesPerScreen); }
+
  private:
   HDC dc_;
   const TextPaginationJob& job_;
-  ScreenLineCounter& counter_;
+  ScreenLineCounter counter_;
   int width_;
 };
 
@@ -83,8 +88,7 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
 
   job.addScreenStart(0);
   MeasuringContext dc(job.window, job.font);
-  ScreenLineCounter counter(job.linesPerScreen);
-  ChunkFitter fitter(dc.Get(), job, counter);
+  ChunkFitter fitter(dc.Get(), job);
 
   std::array<char, kChunkBytes + 1> buffer{};
   int carried = 0;
@@ -108,8 +112,22 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
     // to the line before them and are never shown.
     const void* nul = std::memchr(buffer.data(), 0, static_cast<std::size_t>(usable));
     const int textBytes = nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - buffer.data()) : usable;
-    int used = fitter.Fit(chunk.substr(0, static_cast<std::size_t>(textBytes)), base, atEnd || nul != nullptr);
-    if (nul != nullptr) used = usable;
+    std::vector<std::int32_t> starts;
+    int used = fitter.Fit(chunk.substr(0, static_cast<std::size_t>(textBytes)), base, atEnd || nul != nullptr, starts);
+    if (nul != nullptr) {
+      // The layout of a screen stops at a NUL, so the hidden bytes end the screen of the line
+      // before them: a screen start at the NUL moves past them, and the text after them begins
+      // a new screen.
+      const std::int32_t hiddenEnd = base + usable;
+      if (!starts.empty() && starts.back() == base + textBytes) {
+        starts.back() = hiddenEnd;
+      } else if (!atEnd) {
+        starts.push_back(hiddenEnd);
+        fitter.RestartScreen();
+      }
+      used = usable;
+    }
+    for (std::int32_t start : starts) job.addScreenStart(start);
     carried = total - used;
     std::memmove(buffer.data(), buffer.data() + used, static_cast<std::size_t>(carried));
     base += used;

@@ -7,6 +7,7 @@
 #include "platform/FontTable.h"
 #include "platform/GdiTable.h"
 #include "platform/RegistryStore.h"
+#include "platform/ShellState.h"
 #include "platform/headless/HeadlessBackend.h"
 
 namespace {
@@ -36,9 +37,11 @@ Device::Device(DeviceOptions options)
   gdi_ = std::make_unique<GdiTable>(*profile_);
   fonts_ = std::make_unique<FontTable>(*profile_);
   registry_ = std::make_unique<RegistryStore>(configDir_ / "registry");
+  shell_ = std::make_unique<ShellState>(*core_);
 }
 
 Device::~Device() {
+  shell_.reset();
   registry_.reset();
   fonts_.reset();
   gdi_.reset();

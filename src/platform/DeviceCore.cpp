@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/device.h"
+#include "platform/SystemClasses.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -10,6 +11,14 @@ namespace {
 bool MatchesFilter(HWND hwnd, HWND filter) {
   return filter == nullptr || hwnd == filter ||
          Device::Current().Core().IsSelfOrDescendant(hwnd, filter);
+}
+
+// Class names match without regard to ASCII case, as on the device.
+bool SameClassName(std::u16string_view a, std::u16string_view b) {
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+           return lower(x) == lower(y);
+         });
 }
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax) {
@@ -25,7 +34,9 @@ constexpr int kSoftKeyBarHeight = 26;
 }  // namespace
 
 DeviceCore::DeviceCore(DeviceBackend& backend)
-    : backend_(backend), uiThread_(std::this_thread::get_id()), queue_(backend) {}
+    : backend_(backend), uiThread_(std::this_thread::get_id()), queue_(backend) {
+  RegisterSystemClasses(*this);
+}
 
 DeviceCore::~DeviceCore() = default;
 
@@ -33,7 +44,7 @@ WORD DeviceCore::RegisterClass(const WNDCLASSW& wc) {
   if (wc.lpszClassName == nullptr || wc.lpfnWndProc == nullptr) return 0;
   std::u16string name(wc.lpszClassName);
   for (const auto& existing : classes_) {
-    if (existing->name == name) return 0;
+    if (SameClassName(existing->name, name)) return 0;
   }
   classes_.push_back(std::make_unique<WindowClass>(
       WindowClass{std::move(name), wc.lpfnWndProc, wc.hInstance, wc.hbrBackground, wc.style}));
@@ -41,7 +52,7 @@ WORD DeviceCore::RegisterClass(const WNDCLASSW& wc) {
 }
 
 bool DeviceCore::UnregisterClass(std::u16string_view name) {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return c->name == name; });
+  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return SameClassName(c->name, name); });
   if (it == classes_.end()) return false;
   for (const auto& [handle, window] : windows_) {
     if (window->windowClass == it->get()) return false;
@@ -51,14 +62,17 @@ bool DeviceCore::UnregisterClass(std::u16string_view name) {
 }
 
 HWND DeviceCore::NewHandle() {
-  // Handles are never reused, so a stale handle can never name a newer window.
-  return reinterpret_cast<HWND>(nextHandle_++);
+  // Handles are never reused, so a stale handle can never name a newer window. They are even, so
+  // the lowest bit that SetForegroundWindow accepts never names another window.
+  HWND handle = reinterpret_cast<HWND>(nextHandle_);
+  nextHandle_ += 2;
+  return handle;
 }
 
 HWND DeviceCore::CreateWindow(const CREATESTRUCTW& cs) {
   if (cs.lpszClass == nullptr) return nullptr;
   auto cls = std::find_if(classes_.begin(), classes_.end(),
-                          [&](const auto& c) { return c->name == cs.lpszClass; });
+                          [&](const auto& c) { return SameClassName(c->name, cs.lpszClass); });
   if (cls == classes_.end()) return nullptr;
   if (cs.hwndParent != nullptr && Find(cs.hwndParent) == nullptr) return nullptr;
 
@@ -121,6 +135,10 @@ void DeviceCore::Unlink(HWND hwnd) {
   auto it = windows_.find(hwnd);
   if (it == windows_.end()) return;
   if (Window* parent = Find(it->second->parent)) std::erase(parent->children, hwnd);
+  if (focus_ == hwnd) focus_ = nullptr;
+  if (active_ == hwnd) active_ = nullptr;
+  // The extra state goes last, once the tables no longer hold the window.
+  std::unique_ptr<Window> window = std::move(it->second);
   windows_.erase(it);
   std::lock_guard lock(liveMutex_);
   live_.erase(hwnd);
@@ -140,11 +158,19 @@ bool DeviceCore::IsLive(HWND hwnd) const {
 HWND DeviceCore::FindTopLevel(const std::u16string* className, const std::u16string* title) {
   for (const auto& [handle, window] : windows_) {
     if (window->parent != nullptr && (window->style & WS_CHILD)) continue;
-    if (className != nullptr && window->windowClass->name != *className) continue;
+    if (className != nullptr && !SameClassName(window->windowClass->name, *className)) continue;
     if (title != nullptr && window->text != *title) continue;
     return handle;
   }
   return nullptr;
+}
+
+std::vector<HWND> DeviceCore::TopLevelWindows() const {
+  std::vector<HWND> list;
+  for (const auto& [handle, window] : windows_) {
+    if (!(window->style & WS_CHILD)) list.push_back(handle);
+  }
+  return list;
 }
 
 bool DeviceCore::IsSelfOrDescendant(HWND hwnd, HWND ancestor) {
@@ -210,6 +236,7 @@ std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filte
     // Windows in handle order: parents, made first, paint before their children.
     for (const auto& [handle, window] : windows_) {
       if (IsRectEmpty(&window->update) || !MatchesFilter(handle, filter)) continue;
+      if (remove) RepaintAbove(*window);
       MSG paint{};
       paint.hwnd = handle;
       paint.message = WM_PAINT;
@@ -218,9 +245,31 @@ std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filte
     }
   }
   if (InRange(WM_TIMER, filterMin, filterMax)) {
-    return timers_.TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove);
+    if (auto due = timers_.TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove)) return due;
   }
+  if (idleHook_) idleHook_();
   return std::nullopt;
+}
+
+void DeviceCore::RepaintAbove(const Window& window) {
+  // Top-level windows lie in the order they were made, the newest on top; what paints below
+  // them on the shared screen must be painted over again by them.
+  const Window* root = &window;
+  while (root->parent != nullptr && (root->style & WS_CHILD)) {
+    const Window* parent = Find(root->parent);
+    if (parent == nullptr) break;
+    root = parent;
+  }
+  RECT area = window.update;
+  OffsetRect(&area, window.rect.left, window.rect.top);
+  for (auto it = windows_.upper_bound(root->handle); it != windows_.end(); ++it) {
+    const Window& above = *it->second;
+    if ((above.style & WS_CHILD) || !(above.style & WS_VISIBLE)) continue;
+    RECT overlap;
+    if (!IntersectRect(&overlap, &area, &above.rect)) continue;
+    OffsetRect(&overlap, -above.rect.left, -above.rect.top);
+    RedrawWindow(above.handle, &overlap, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  }
 }
 
 bool DeviceCore::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
@@ -249,3 +298,30 @@ UINT_PTR DeviceCore::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC p
 }
 
 bool DeviceCore::KillTimer(HWND hwnd, UINT_PTR id) { return timers_.Kill(hwnd, id); }
+
+int DeviceCore::AddKeyFilter(KeyFilter filter) {
+  keyFilters_.emplace_back(nextKeyFilter_, std::move(filter));
+  return nextKeyFilter_++;
+}
+
+void DeviceCore::RemoveKeyFilter(int token) {
+  std::erase_if(keyFilters_, [token](const auto& entry) { return entry.first == token; });
+}
+
+HWND DeviceCore::KeyTarget() const { return focus_ != nullptr ? focus_ : active_; }
+
+void DeviceCore::DeliverKey(UINT vk) {
+  // A filter may remove itself or add another while it runs; ask a copy of the list.
+  const auto filters = keyFilters_;
+  for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
+    if (it->second(vk)) return;
+  }
+  HWND target = KeyTarget();
+  if (target == nullptr) return;
+  Post(target, WM_KEYDOWN, vk, 1);
+  Post(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+}
+
+void DeviceCore::DeliverChar(WCHAR c) {
+  if (HWND target = KeyTarget()) Post(target, WM_CHAR, c, 1);
+}

@@ -3,6 +3,7 @@
 // the handle check behind it are safe from any thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,12 @@ struct WindowClass {
   UINT style;
 };
 
+// What a window class keeps beside the window (a control's items, a dialog's procedure); owned by
+// the window and destroyed with it.
+struct WindowExtra {
+  virtual ~WindowExtra() = default;
+};
+
 struct Window {
   HWND handle;
   const WindowClass* windowClass;
@@ -36,6 +43,8 @@ struct Window {
   std::vector<HWND> children;
   RECT update{};  // what is to be painted, in client coordinates; empty when nothing is
   bool updateErase = false;  // the update asks for WM_ERASEBKGND first
+  LONG_PTR userData = 0;     // GWL_USERDATA
+  std::unique_ptr<WindowExtra> extra;
 };
 
 class DeviceCore {
@@ -56,8 +65,33 @@ class DeviceCore {
   bool IsLive(HWND hwnd) const;  // any thread
   HWND FindTopLevel(const std::u16string* className, const std::u16string* title);
   bool IsSelfOrDescendant(HWND hwnd, HWND ancestor);
+  // Top-level windows from the bottom up.
+  std::vector<HWND> TopLevelWindows() const;
   // The screen less the title strip and the soft-key bar.
   RECT VisibleDesktop() const;
+
+  // Focus and activation: the window that receives keys, and the active top-level window. The
+  // setters only record; focus.cpp sends the messages that go with a change.
+  HWND FocusWindow() const { return focus_; }
+  void SetFocusWindow(HWND hwnd) { focus_ = hwnd; }
+  HWND ActiveWindow() const { return active_; }
+  void SetActiveWindow(HWND hwnd) { active_ = hwnd; }
+
+  // Input. A key filter sees each delivered key before any window; it returns true when it has
+  // consumed the key. Filters are asked newest first.
+  using KeyFilter = std::function<bool(UINT vk)>;
+  int AddKeyFilter(KeyFilter filter);  // returns a token for RemoveKeyFilter
+  void RemoveKeyFilter(int token);
+  // Posts WM_KEYDOWN and WM_KEYUP to the focus window, or the active window when nothing has the
+  // focus, unless a filter consumes the key.
+  void DeliverKey(UINT vk);
+  // Posts WM_CHAR to the focus window, or the active window when nothing has the focus.
+  void DeliverChar(WCHAR c);
+  // Whether Control is held, as the backend last saw it; accelerators look at it.
+  void SetModifiers(bool ctrlDown) { ctrlDown_ = ctrlDown; }
+  bool CtrlDown() const { return ctrlDown_; }
+  // Runs each time the queue is found empty: the device redraws what it draws itself there.
+  void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
   // Messages.
   bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -77,6 +111,8 @@ class DeviceCore {
 
  private:
   HWND NewHandle();
+  HWND KeyTarget() const;
+  void RepaintAbove(const Window& window);
   void Unlink(HWND hwnd);
 
   DeviceBackend& backend_;
@@ -88,4 +124,10 @@ class DeviceCore {
   mutable std::mutex liveMutex_;
   std::set<HWND> live_;
   std::uintptr_t nextHandle_ = 0x10000;
+  HWND focus_ = nullptr;
+  HWND active_ = nullptr;
+  std::vector<std::pair<int, KeyFilter>> keyFilters_;
+  int nextKeyFilter_ = 1;
+  bool ctrlDown_ = false;
+  std::function<void()> idleHook_;
 };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -74,8 +75,12 @@ class DeviceBackend {
   virtual void Wake() = 0;
   // The queue and timers have nothing ready; a script may feed the next input here.
   virtual void OnIdle() {}
-  // Shows a modal message box and returns the button chosen (IDOK, IDYES, ...).
-  virtual int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) = 0;
+  // Shows a modal message box and returns the button chosen (IDOK, IDYES, ...). By default the
+  // device draws the box and runs it on the queue (RunDrawnMessageBox).
+  virtual int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+  // Starts a program with an argument vector (never through a shell); false when it cannot be
+  // started. By default it is spawned from the PATH and reaped in the background.
+  virtual bool Launch(const std::vector<std::string>& argv);
 };
 
 struct DeviceOptions {
@@ -89,6 +94,7 @@ class DeviceCore;
 class FontTable;
 class GdiTable;
 class RegistryStore;
+class ShellState;
 
 class Device {
  public:
@@ -111,6 +117,7 @@ class Device {
   FontTable& Fonts() { return *fonts_; }
   GdiTable& Gdi() { return *gdi_; }
   RegistryStore& Registry() { return *registry_; }
+  ShellState& Shell() { return *shell_; }
 
  private:
   const DeviceProfile* profile_;
@@ -121,6 +128,7 @@ class Device {
   std::unique_ptr<FontTable> fonts_;
   std::unique_ptr<GdiTable> gdi_;
   std::unique_ptr<RegistryStore> registry_;
+  std::unique_ptr<ShellState> shell_;
 };
 
 // The config folder the device uses when the options name none.

@@ -1,6 +1,8 @@
 // The window and message calls of the device, forwarded to the device core.
 #include "platform/window.h"
 
+#include <algorithm>
+
 #include "platform/DeviceCore.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
@@ -52,15 +54,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
-  Window* window = Core().Find(hwnd);
-  if (window == nullptr) return FALSE;
-  if (Window* parent = Core().Find(window->parent); parent != nullptr && (window->style & WS_CHILD)) {
-    x += parent->rect.left;
-    y += parent->rect.top;
-  }
-  window->rect = RECT{x, y, x + width, y + height};
-  Core().Send(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
-  return TRUE;
+  return SetWindowPos(hwnd, HWND_TOP, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND GetParent(HWND hwnd) {
@@ -74,7 +68,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   return Core().FindTopLevel(className ? &cls : nullptr, windowName ? &title : nullptr);
 }
 
-LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -90,6 +84,26 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
       RECT client{};
       if (window == nullptr || window->windowClass->background == nullptr || !GetClientRect(hwnd, &client)) return 0;
       return FillRect(reinterpret_cast<HDC>(wParam), &client, window->windowClass->background) != 0 ? 1 : 0;
+    }
+    case WM_SETTEXT: {
+      Window* window = Core().Find(hwnd);
+      if (window == nullptr) return FALSE;
+      auto text = reinterpret_cast<LPCWSTR>(lParam);
+      window->text = text != nullptr ? text : u"";
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      Window* window = Core().Find(hwnd);
+      auto out = reinterpret_cast<LPWSTR>(lParam);
+      if (window == nullptr || out == nullptr || wParam == 0) return 0;
+      const std::size_t count = std::min<std::size_t>(window->text.size(), wParam - 1);
+      window->text.copy(out, count);
+      out[count] = u'\0';
+      return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH: {
+      Window* window = Core().Find(hwnd);
+      return window == nullptr ? 0 : static_cast<LRESULT>(window->text.size());
     }
     default:
       return 0;

@@ -71,6 +71,83 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 void PostQuitMessage(int exitCode);
 
+// The window manager. Windows have no frame: the client area is the whole window. Top-level
+// windows lie in the order they were made, the newest on top; a child's siblings in the order they
+// were made, the first on top (GetWindow walks them in that order). Focus is the window that
+// receives keys and typed characters; the foreground window is the active top-level window.
+using LONG_PTR = std::intptr_t;
+
+inline constexpr WORD WA_INACTIVE = 0;
+inline constexpr WORD WA_ACTIVE = 1;
+
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_SHOWNA = 8;
+
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline const HWND HWND_TOP = nullptr;
+
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_USERDATA = -21;
+// Of dialogs (dialog.h): the result of a handled message, the procedure, and the program's own.
+inline constexpr int DWL_MSGRESULT = 0;
+inline constexpr int DWL_DLGPROC = 4;
+inline constexpr int DWL_USER = 8;
+
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+
+// Showing sets or clears WS_VISIBLE; a shown window is invalidated with erasing, a hidden one
+// uncovers what lies beneath. Returns whether the window was visible before.
+BOOL ShowWindow(HWND hwnd, int command);
+// WS_VISIBLE on the window and all its ancestors.
+BOOL IsWindowVisible(HWND hwnd);
+// Sends WM_ENABLE on a change and repaints; returns whether the window was disabled before.
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+// `insertAfter` is ignored (no z-order changes); x and y are in the parent's client coordinates
+// for a child.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// GWL_STYLE, GWL_EXSTYLE, GWL_ID, GWL_USERDATA, GWL_WNDPROC and, on dialogs, the DWL_ values.
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+int GetDlgCtrlID(HWND hwnd);
+HWND GetWindow(HWND hwnd, UINT command);
+int GetClassNameW(HWND hwnd, LPWSTR name, int maxCount);
+// Through WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, which DefWindowProcW answers from the
+// window's text; GetWindowTextW copies at most maxCount - 1 characters and a terminator.
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount);
+int GetWindowTextLengthW(HWND hwnd);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+
+// Sends WM_KILLFOCUS to the window losing the focus and WM_SETFOCUS to the one gaining it; returns
+// the window that had it. Focusing a window makes its top-level window the foreground window.
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+// Makes the top-level window of `hwnd` the active one (WM_ACTIVATE to both, and a repaint) and
+// gives it the focus unless one of its children has it. The lowest bit of the handle, which asks
+// for the owned windows as well, is ignored.
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+HWND GetActiveWindow();
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -3,7 +3,6 @@
 
 #include "platform/system.h"
 #include "resources/CommandIds.h"
-#include "resources/ControlStyles.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

@@ -3,7 +3,8 @@
 // its size and is centred.
 #include <array>
 
-#include "resources/ControlStyles.h"
+#include "platform/controls.h"
+#include "platform/window.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/system.h"
 #include "resources/CommandIds.h"
-#include "resources/ControlStyles.h"
+#include "platform/menu.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

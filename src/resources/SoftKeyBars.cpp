@@ -4,7 +4,7 @@
 
 #include "platform/system.h"
 #include "resources/CommandIds.h"
-#include "resources/ControlStyles.h"
+#include "platform/shell.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

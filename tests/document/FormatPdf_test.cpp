@@ -1,44 +1,308 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <tuple>
+
 #include "document/FormatPdf.h"
 #include "document/SourceFixture.h"
+#include "layout/LineFitting.h"
 #include "support/PdfWriter.h"
 
 namespace {
 
+const LOGFONTW kSans14 = MakeFont(u"DejaVu Sans", -14);
+
+// A screen start as a place in the document: its PDF page and its position within that page.
+using Place = std::pair<std::int32_t, std::int32_t>;
+Place PlaceOf(const PageMapEntry& entry) { return {entry.page, entry.ownOffset != 0 ? entry.ownOffset : entry.offset}; }
+
+// Short lines that never need a second line on the screen.
+PdfPage ShortLines(int count, int from = 0) {
+  PdfPage page;
+  for (int i = 0; i < count; ++i) page.push_back("Line " + std::to_string(from + i) + " here");
+  return page;
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class FormatPdfTest : public SourceTest {
  protected:
-  std::filesystem::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages) {
+  std::filesystem::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages,
+                                 PdfPageSize size = kPdfA5) {
     PdfWriter writer;
+    writer.SetPageSize(size);
     EXPECT_TRUE(writer.AddPages(pages));
     const auto path = Folder() / name;
     EXPECT_TRUE(writer.Write(path));
     return path;
   }
+
+  // A source on `path` that neither reads nor writes cache files, attached to the view.
+  std::unique_ptr<CFormat_PDF> OpenPdf(const std::filesystem::path& path, const char* owner = "",
+                                       const char* user = "") {
+    auto source = std::make_unique<CFormat_PDF>(path.c_str(), View(), CMyString(owner), CMyString(user), false);
+    source->useCacheFile = false;
+    Attach(source.get());
+    return source;
+  }
+
+  // Opens `path`, sets `font` and waits for the pagination.
+  std::unique_ptr<CFormat_PDF> Paginate(const std::filesystem::path& path, const LOGFONTW& font = kSans14) {
+    auto source = OpenPdf(path);
+    EXPECT_EQ(source->openStatus, 0);
+    source->SetFont(font);
+    EXPECT_TRUE(WaitForPagination());
+    EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    return source;
+  }
+
+  // Lines per screen at `font`, from a source on a one-line document.
+  int LinesPerScreen(const LOGFONTW& font) {
+    const auto source = Paginate(WritePdf("probe.pdf", {{"probe"}}), font);
+    return source->linesPerScreen;
+  }
 };
 
-TEST_F(FormatPdfTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTheText) {
-  const std::vector<PdfPage> pages = GeneratePages(12, 30, 7);
-  const auto path = WritePdf("book.pdf", pages);
-  for (int ignore : {1, 0}) {
-    CFormat_PDF source(path.c_str(), View(), CMyString(), CMyString(), false);
-    source.useCacheFile = false;
-    Attach(&source);
-    ASSERT_EQ(source.openStatus, 0);
-    if (ignore == 0) source.SetIgnoreLineBreaks(0);
-    ASSERT_TRUE(WaitForPagination());
-    ASSERT_EQ(source.paginationStatus.load(), kPaginationComplete);
-    ASSERT_GT(source.pageCount.load(), 12);
+using PdfSettings = std::tuple<FontCase, bool, bool>;
 
-    std::string joined;
-    for (int i = 0; i < source.pageCount.load(); ++i) {
-      joined += ScreenBytes(i);
-      const Layout layout = LayOut(i);
-      EXPECT_LE(layout.lines, source.linesPerScreen) << "screen " << i;
-      EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
-    }
-    EXPECT_EQ(joined, PopplerText(pages));
+class PdfSettingsTest : public FormatPdfTest, public ::testing::WithParamInterface<PdfSettings> {};
+
+TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTheText) {
+  const auto& [font, ignoreLineBreaks, showPage] = GetParam();
+  std::vector<PdfPage> pages = GeneratePages(3, 34, 7);
+  PdfPage shapes;
+  for (int i = 0; i < 12; ++i) {
+    shapes.push_back(std::to_string(i + 1));
+    shapes.push_back(std::string(120, 'l') + " tail, words; colon: stop.");
   }
+  pages.push_back(shapes);
+  pages.push_back({});
+  pages.push_back(ShortLines(20));
+  const auto path = WritePdf("book.pdf", pages, kPdfLetter);
+
+  auto source = OpenPdf(path);
+  ASSERT_EQ(source->openStatus, 0);
+  source->SetFont(MakeFont(font.face, font.height, font.weight));
+  source->SetIgnoreLineBreaks(ignoreLineBreaks ? 1 : 0);
+  if (!showPage) source->ToggleShowPage();
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+  ASSERT_EQ(source->showPage, showPage ? 1 : 0);
+  ASSERT_GT(source->pageCount.load(), 1);
+
+  const ScreensRead read = ReadAllScreens();
+  EXPECT_EQ(read.text, PopplerText(pages));
+  EXPECT_LE(read.longestLine, MaxLineCharacters);
+  if (font.height == -4) {
+    EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndOptions, PdfSettingsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettingsFonts), ::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<PdfSettings>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_IgnoreBreaks" : "_KeepBreaks") +
+                                  (std::get<2>(info.param) ? "_ShowPage" : "_NoPage");
+                         });
+
+TEST_F(FormatPdfTest, OpensAnEncryptedDocumentOnlyWithARightPassword) {
+  const auto plain = WritePdf("plain.pdf", {{"secret text"}});
+  const auto locked = Folder() / "locked.pdf";
+  ASSERT_TRUE(EncryptWithQpdf(plain, locked, "user", "owner"));
+  struct PasswordCase {
+    const char* owner;
+    const char* user;
+    int status;
+  };
+  const PasswordCase cases[] = {
+      {"", "", kDocumentEncrypted},     {"owner", "", 0}, {"", "user", 0},
+      {"wrong", "", kDocumentEncrypted}, {"", "wrong", kDocumentEncrypted},
+  };
+  for (const PasswordCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "owner \"" << c.owner << "\" user \"" << c.user << '"');
+    auto source = OpenPdf(locked, c.owner, c.user);
+    EXPECT_EQ(source->openStatus, c.status);
+    if (c.status == 0) {
+      ASSERT_TRUE(WaitForPagination());
+      EXPECT_EQ(ScreenBytes(0), PopplerText({{"secret text"}}));
+    }
+  }
+}
+
+TEST_F(FormatPdfTest, RejectsAMissingNameAndDamagedDocuments) {
+  for (const char* name : {static_cast<const char*>(nullptr), ""}) {
+    CFormat_PDF source(name, View(), CMyString(), CMyString(), false);
+    EXPECT_EQ(source.openStatus, kNoFileName);
+  }
+  for (PdfDamage damage : {PdfDamage::Garbage, PdfDamage::Truncated, PdfDamage::NotPdf}) {
+    SCOPED_TRACE(static_cast<int>(damage));
+    const auto path = Folder() / "damaged.pdf";
+    ASSERT_TRUE(WriteDamagedPdf(path, damage));
+    EXPECT_EQ(OpenPdf(path)->openStatus, kDocumentNotParsed);
+  }
+  EXPECT_EQ(OpenPdf(Folder() / "missing.pdf")->openStatus, kDocumentNotParsed);
+}
+
+TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {
+  auto source = Paginate(WritePdf("empty.pdf", {}));
+  EXPECT_EQ(source->pageCount.load(), 0);
+  EXPECT_EQ(source->GetScreen(0), nullptr);
+  EXPECT_FALSE(source->IsValidPage(0));
+}
+
+TEST_F(FormatPdfTest, OnePageOfTwoAndAHalfScreens) {
+  const int lines = LinesPerScreen(kSans14);
+  ASSERT_GE(lines, 4);
+  // The first screen holds lines - 1 lines, the second lines, the third half of that.
+  const PdfPage page = ShortLines(lines - 1 + lines + lines / 2);
+  ASSERT_LE(page.size(), 38u) << "the page holds every line";
+  auto source = Paginate(WritePdf("one.pdf", {page}));
+
+  const std::string text = PopplerText({page});
+  auto after = [&](int lineCount) {
+    std::size_t at = 0;
+    for (int i = 0; i < lineCount; ++i) at = text.find('\n', at) + 1;
+    return static_cast<std::int32_t>(at);
+  };
+  const auto end = static_cast<std::int32_t>(text.size());
+  const std::vector<PageMapEntry> entries = Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  const std::vector<std::tuple<int, int, int>> expected = {
+      {1, 0, 0}, {1, after(lines - 1), 0}, {1, after(2 * lines - 1), 0}, {1, end, end}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(std::make_tuple(entries[i].page, entries[i].offset, entries[i].ownOffset), expected[i]) << "entry " << i;
+  }
+  EXPECT_EQ(source->pageCount.load(), 3);
+  EXPECT_TRUE(source->IsValidPage(2));
+  EXPECT_FALSE(source->IsValidPage(3));
+  EXPECT_EQ(source->GetScreen(3), nullptr);
+}
+
+TEST_F(FormatPdfTest, ScreenOverAPageEndHoldsTheTailOfOneAndTheHeadOfTheNext) {
+  const std::vector<PdfPage> pages = GeneratePages(6, 30, 11);
+  auto source = Paginate(WritePdf("six.pdf", pages));
+  const std::string page4 = PopplerText({pages[3]});
+  const std::string page5 = PopplerText({pages[4]});
+  const std::vector<PageMapEntry> entries = Entries();
+  std::size_t i = 0;
+  while (i + 1 < entries.size() && !(entries[i].page == 4 && entries[i + 1].page == 5)) ++i;
+  ASSERT_LT(i + 1, entries.size()) << "a screen runs from page 4 to page 5";
+
+  const auto [page, start] = PlaceOf(entries[i]);
+  const std::int32_t headOf5 = PlaceOf(entries[i + 1]).second;
+  EXPECT_EQ(entries[i + 1].offset, static_cast<std::int32_t>(page4.size()) + headOf5) << "counted from page 4";
+  EXPECT_EQ(ScreenBytes(static_cast<int>(i)),
+            page4.substr(static_cast<std::size_t>(start)) + page5.substr(0, static_cast<std::size_t>(headOf5)));
+}
+
+// Lines of one or two characters (page numbers, bullets) form no line while line breaks are
+// ignored: the first screen then ends after lines - 1 long lines, not after lines - 1 lines.
+TEST_F(FormatPdfTest, ShortLinesFormNoLineWhileLineBreaksAreIgnored) {
+  const int lines = LinesPerScreen(kSans14);
+  PdfPage page;
+  for (int i = 0; i < lines; ++i) {
+    page.push_back(std::to_string(i % 2 == 0 ? 7 : 12));
+    page.push_back("A long enough line " + std::to_string(i));
+  }
+  ASSERT_LE(page.size(), 38u);
+  const std::string text = PopplerText({page});
+  for (int ignore : {1, 0}) {
+    SCOPED_TRACE(ignore);
+    auto source = Paginate(WritePdf("numbers.pdf", {page}));
+    source->SetIgnoreLineBreaks(ignore);
+    ASSERT_TRUE(WaitForPagination());
+    std::size_t at = 0;
+    for (int counted = 0; counted < lines - 1;) {
+      const std::size_t end = text.find('\n', at);
+      if (ignore == 0 || end - at >= 3) ++counted;
+      at = end + 1;
+    }
+    const std::vector<PageMapEntry> entries = Entries();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries[1].offset, static_cast<std::int32_t>(at));
+  }
+}
+
+// After a font change the view returns to the first screen that starts at or after the start of
+// the screen it showed; when none does, to the last screen. A second restart that comes before the
+// first has mapped the screen on display (its index lies beyond the new map) keeps that place.
+TEST_F(FormatPdfTest, FontChangeReturnsToThePlaceShown) {
+  const auto path = WritePdf("twelve.pdf", GeneratePages(12, 30, 3));
+  struct FontChange {
+    const char* name;
+    LOGFONTW from;
+    LOGFONTW to;
+    bool fromLastScreen;
+    bool thenToggleShowPage;
+  };
+  const FontChange cases[] = {
+      {"larger, from the middle of page 10", kSans14, MakeFont(u"DejaVu Sans", -20), false, false},
+      {"smaller, from the middle of page 10", MakeFont(u"DejaVu Serif", -26, FW_BOLD), kSans14, false, false},
+      {"much smaller, from the last screen", MakeFont(u"DejaVu Serif", -26, FW_BOLD), MakeFont(u"DejaVu Sans", -4),
+       true, false},
+      {"much smaller, then Show Page at once", MakeFont(u"DejaVu Serif", -26, FW_BOLD), MakeFont(u"DejaVu Sans", -4),
+       false, true},
+  };
+  for (const FontChange& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto source = Paginate(path, c.from);
+    std::vector<PageMapEntry> entries = Entries();
+    int shown = source->pageCount.load() - 1;
+    if (!c.fromLastScreen) {
+      shown = 0;
+      while (shown < source->pageCount.load() && !(entries[shown].page == 10 && PlaceOf(entries[shown]).second > 0)) {
+        ++shown;
+      }
+      ASSERT_LT(shown, source->pageCount.load()) << "a screen starts inside page 10";
+    }
+    source->currentPage = shown;
+    const Place old = PlaceOf(entries[shown]);
+
+    source->SetFont(c.to);
+    if (c.thenToggleShowPage) source->ToggleShowPage();
+    ASSERT_TRUE(WaitForPagination());
+    entries = Entries();
+    if (c.thenToggleShowPage) {
+      ASSERT_LE(static_cast<int>(entries.size()), shown) << "the screen shown has no entry in the new map";
+    }
+    const int now = source->currentPage;
+    ASSERT_GE(now, 0);
+    ASSERT_LT(now, source->pageCount.load());
+    if (c.fromLastScreen) {
+      EXPECT_EQ(now, source->pageCount.load() - 1);
+      EXPECT_LT(PlaceOf(entries[now]), old) << "no screen starts at or after the place";
+    } else {
+      EXPECT_GE(PlaceOf(entries[now]), old);
+      if (now > 0) {
+        EXPECT_LT(PlaceOf(entries[now - 1]), old);
+      }
+    }
+  }
+}
+
+TEST_F(FormatPdfTest, ExportWritesTheTextOfEveryPage) {
+  const std::vector<PdfPage> pages = GeneratePages(4, 20, 5);
+  auto source = Paginate(WritePdf("export.pdf", pages));
+  struct ExportCase {
+    std::filesystem::path path;
+    int result;
+  };
+  const ExportCase cases[] = {
+      {Folder() / "out.txt", 0},
+      {Folder() / "missing" / "out.txt", kFileNotOpened},
+      {"/dev/full", kWriteFailed},  // created, but the text cannot be written whole
+  };
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(source->ExportText(c.path.u16string().c_str()), c.result);
+  }
+  EXPECT_EQ(ReadWhole(Folder() / "out.txt"), PopplerText(pages));
 }
 
 }  // namespace

@@ -1,40 +1,377 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
 #include "document/FormatTxt.h"
 #include "document/SourceFixture.h"
+#include "layout/LineFitting.h"
+#include "platform/codepage.h"
 
 namespace {
 
-std::string Paragraphs(int count) {
+constexpr int kChunkBytes = 8191;
+const LOGFONTW kSans14 = MakeFont(u"DejaVu Sans", -14);
+
+// Paragraphs ended by CR LF with the shapes that line fitting meets: short lines such as page
+// numbers, blank lines, tabs, a word longer than any line, and characters of two, three and four
+// bytes.
+std::string MixedText(int paragraphs) {
   std::string text;
-  for (int i = 0; i < count; ++i) {
-    text += "Paragraph " + std::to_string(i) + " tells of a reader who kept turning the pages of a long book, ";
-    text += "line after line, until the candle burned down.\r\n";
+  for (int i = 0; i < paragraphs; ++i) {
+    text += "Paragraph " + std::to_string(i) +
+            " tells of a reader who kept turning the pages of a long book,\tline after line, until the candle "
+            "burned down.\r\n";
+    if (i % 5 == 0) text += std::to_string(i % 100) + "\r\n\r\n";
+    if (i % 7 == 0) text += "Caf\xC3\xA9 cr\xC3\xA8me, 3 \xE2\x82\xAC the cup; a clef \xF0\x9D\x84\x9E sings \xE2\x80\x94 na\xC3\xAFve.\n";
+    if (i % 11 == 0) text += std::string(150, 'l') + " end\r\n";
   }
   return text;
 }
 
-class FormatTxtTest : public SourceTest {};
+// Lines of words cut to exactly `size` bytes, so the last line is cut short.
+std::string Sized(std::size_t size, const char* lineEnd = "\n") {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) {
+    text += "The quick brown fox " + std::to_string(i) + " jumps over the lazy dog" + lineEnd;
+  }
+  text.resize(size);
+  return text;
+}
 
-TEST_F(FormatTxtTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTheText) {
-  const std::string text = Paragraphs(200);
-  const auto path = WriteFile("book.txt", text);
+// ASCII lines up to byte `at`, then `character` inside a word, then lines of multi-byte words.
+std::string Straddling(const std::string& character, std::size_t at) {
+  std::string text = Sized(at) + character + "x ";
+  while (text.size() < 2 * kChunkBytes) text += "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC na\xC3\xAFve \xF0\x9D\x84\x9E clef.\n";
+  return text;
+}
+
+// Bytes taken by the first `characters` UTF-8 characters of text from `from`.
+std::size_t Utf8Bytes(const std::string& text, std::size_t from, int characters) {
+  std::size_t at = from;
+  for (int seen = 0; at < text.size(); ++at) {
+    const bool lead = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (lead && seen++ == characters) break;
+  }
+  return at - from;
+}
+
+class FormatTxtTest : public SourceTest {
+ protected:
+  // Opens `bytes` as a plain-text document, without cache files, and attaches the source.
+  std::unique_ptr<CFormat_TXT> OpenText(const std::string& bytes) {
+    path_ = WriteFile("book.txt", bytes);
+    auto source = std::make_unique<CFormat_TXT>(View());
+    source->useCacheFile = false;
+    Attach(source.get());
+    EXPECT_EQ(source->Open(CMyString(path_.c_str())), 0);
+    return source;
+  }
+
+  std::vector<std::int32_t> TextMap() {
+    std::vector<std::int32_t> map;
+    for (const PageMapEntry& entry : Entries()) map.push_back(entry.page);
+    return map;
+  }
+
+  // Screen starts found by fitting the whole text at once with the layout's rule: what the
+  // chunked pagination must find, wherever its chunks end.
+  std::vector<std::int32_t> WholeTextStarts(const CFormat_TXT& source, const std::string& text) {
+    HDC dc = GetDC(View());
+    HGDIOBJ previous = SelectObject(dc, source.fontHandle);
+    const std::u16string wide = AnsiToWide(text);
+    ScreenLineCounter counter(source.linesPerScreen);
+    std::vector<std::int32_t> starts{0};
+    std::size_t widePos = 0;
+    std::size_t bytePos = 0;
+    while (widePos < wide.size()) {
+      const LineFit line = FitLine(dc, wide.data() + widePos, static_cast<int>(wide.size() - widePos),
+                                   AvailableLineWidth(), source.ignoreLineBreaks != 0);
+      bytePos += static_cast<std::size_t>(WideCountToByteCount(std::string_view(text).substr(bytePos), line.consumed));
+      widePos += static_cast<std::size_t>(line.consumed);
+      if (line.makesLine && counter.CountLine()) starts.push_back(static_cast<std::int32_t>(bytePos));
+    }
+    starts.push_back(static_cast<std::int32_t>(text.size()));
+    SelectObject(dc, previous);
+    ReleaseDC(View(), dc);
+    return starts;
+  }
+
+  std::filesystem::path path_;
+};
+
+using TextSettings = std::tuple<FontCase, bool, bool>;
+
+class TextSettingsTest : public FormatTxtTest, public ::testing::WithParamInterface<TextSettings> {};
+
+TEST_P(TextSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTheText) {
+  const auto& [font, ignoreLineBreaks, showPage] = GetParam();
+  const std::string text = MixedText(70);
+  auto source = OpenText(text);
+  source->SetFont(MakeFont(font.face, font.height, font.weight));
+  source->SetIgnoreLineBreaks(ignoreLineBreaks ? 1 : 0);
+  if (!showPage) source->ToggleShowPage();
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+  ASSERT_EQ(source->showPage, showPage ? 1 : 0);
+  ASSERT_GT(source->pageCount.load(), 1);
+
+  const ScreensRead read = ReadAllScreens();
+  EXPECT_EQ(read.text, text);
+  EXPECT_LE(read.longestLine, MaxLineCharacters);
+  if (font.height == -4) {
+    EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndOptions, TextSettingsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettingsFonts), ::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<TextSettings>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_IgnoreBreaks" : "_KeepBreaks") +
+                                  (std::get<2>(info.param) ? "_ShowPage" : "_NoPage");
+                         });
+
+struct ChunkCase {
+  const char* name;
+  std::string text;
+  int ignoreLineBreaks;
+  std::size_t straddleAt;  // a character that begins here runs over the first chunk's end; 0: none
+};
+
+TEST_F(FormatTxtTest, ScreenStartsDoNotDependOnWhereChunksEnd) {
+  const ChunkCase cases[] = {
+      {"8191 bytes, one chunk", Sized(8191), 0, 0},
+      {"8192 bytes, a carried line and one byte", Sized(8192), 0, 0},
+      {"8192 bytes, line breaks ignored", Sized(8192), 1, 0},
+      {"CR LF kept", Sized(3 * kChunkBytes, "\r\n"), 0, 0},
+      {"CR LF ignored", Sized(3 * kChunkBytes, "\r\n"), 1, 0},
+      {"two-byte character over the chunk end", Straddling("\xC3\xA9", 8190), 0, 8190},
+      {"three-byte character, two bytes before", Straddling("\xE2\x82\xAC", 8189), 0, 8189},
+      {"three-byte character, one byte before", Straddling("\xE2\x82\xAC", 8190), 1, 8190},
+      {"four-byte character", Straddling("\xF0\x9D\x84\x9E", 8188), 0, 8188},
+      {"words longer than a line", Sized(kChunkBytes) + std::string(3000, 'm') + " " + std::string(3000, 'W'), 0, 0},
+      {"a long word of four-byte characters", "clef " + [] {
+         std::string word;
+         for (int i = 0; i < 150; ++i) word += "\xF0\x9D\x84\x9E";
+         return word;
+       }() + " sings\n",
+       0, 0},
+  };
+  for (const ChunkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.straddleAt != 0) {
+      ASSERT_LT(c.straddleAt, static_cast<std::size_t>(kChunkBytes));
+      ASSERT_EQ(static_cast<unsigned char>(c.text[kChunkBytes]) & 0xC0, 0x80) << "a continuation byte follows the chunk";
+    }
+    auto source = OpenText(c.text);
+    source->SetFont(kSans14);
+    source->SetIgnoreLineBreaks(c.ignoreLineBreaks);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    EXPECT_EQ(TextMap(), WholeTextStarts(*source, c.text));
+    EXPECT_EQ(ReadAllScreens().text, c.text);
+  }
+}
+
+TEST_F(FormatTxtTest, EmptyFileHasOneEmptyScreen) {
+  auto source = OpenText("");
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete);
+  EXPECT_EQ(TextMap(), (std::vector<std::int32_t>{0, 0}));
+  EXPECT_EQ(source->pageCount.load(), 1);
+  CTextBufor* screen = source->GetScreen(0);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->Length(), 0);
+  EXPECT_EQ(source->GetScreen(1), nullptr);
+}
+
+// The lines a pagination counts, pinned through linesPerScreen (set by hand, as the view's
+// metrics would): with n lines the first screen ends at the text's end when it holds n lines (an
+// empty screen follows) and not when it holds n + 1.
+TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
+  struct LineCase {
+    const char* text;
+    int ignoreLineBreaks;
+    int lines;
+  };
+  const LineCase cases[] = {
+      {"ab\r\ncd", 0, 2},
+      {"ab\r\ncd", 1, 2},  // the line feed goes with its line; the carriage return stays text
+      {"7\nab cd\n12\nef", 0, 4},
+      {"7\nab cd\n12\nef", 1, 2},  // lines of one or two characters form none
+      {"7\r\nab cd\r\n12\r\nef", 1, 3},
+      {"\n\n\nabc\n", 0, 4},
+      {"\n\n\nabc\n", 1, 1},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" ignore " << c.ignoreLineBreaks);
+    const auto size = static_cast<std::int32_t>(std::string_view(c.text).size());
+    auto source = OpenText(c.text);
+    source->SetFont(kSans14);
+    source->SetIgnoreLineBreaks(c.ignoreLineBreaks);
+    for (int linesPerScreen : {c.lines + 1, c.lines + 2}) {
+      source->linesPerScreen = linesPerScreen;
+      source->StartPagination();
+      ASSERT_TRUE(WaitForPagination());
+      if (linesPerScreen == c.lines + 1) {
+        EXPECT_EQ(TextMap(), (std::vector<std::int32_t>{0, size, size}));
+      } else {
+        EXPECT_EQ(TextMap(), (std::vector<std::int32_t>{0, size}));
+        const Layout layout = LayOut(0);
+        EXPECT_EQ(layout.lines, c.lines);
+        EXPECT_EQ(layout.consumed, layout.length);
+      }
+    }
+  }
+}
+
+// The first line's end, found with one line per screen after the first: a word longer than the
+// width is cut after the last character that fits; a word that would cross the width moves whole
+// to the next line, leaving the blank on the first.
+TEST_F(FormatTxtTest, BreaksALineAtTheWidth) {
+  const std::string longWord = std::string(60, 'm') + " tail";
+  std::string words;
+  for (int i = 0; words.size() < 200; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string texts[] = {longWord, words};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    auto source = OpenText(text);
+    source->SetFont(kSans14);
+    source->linesPerScreen = 2;
+    source->StartPagination();
+    ASSERT_TRUE(WaitForPagination());
+
+    HDC dc = GetDC(View());
+    HGDIOBJ previous = SelectObject(dc, source->fontHandle);
+    const std::u16string wide = AnsiToWide(text);
+    int fit = 0;
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentExPointW(dc, wide.data(), static_cast<int>(wide.size()), AvailableLineWidth(), &fit,
+                                      nullptr, &size));
+    SelectObject(dc, previous);
+    ReleaseDC(View(), dc);
+    ASSERT_GT(fit, 5);
+    ASSERT_LT(fit, 50);
+
+    const std::size_t blank = text.rfind(' ', static_cast<std::size_t>(fit));
+    const std::size_t expected = text == longWord ? static_cast<std::size_t>(fit) : blank + 1;
+    const std::vector<std::int32_t> map = TextMap();
+    ASSERT_GE(map.size(), 3u);
+    EXPECT_EQ(map[1], static_cast<std::int32_t>(expected));
+  }
+}
+
+TEST_F(FormatTxtTest, ReadsAheadByBytesWhileNoScreenIsMapped) {
+  std::string text = "abc";
+  while (text.size() < 4000) text += "\xC3\xA9t\xC3\xA9 ";
+  ASSERT_EQ(static_cast<unsigned char>(text[999]), 0xC3) << "the 1000th byte begins a character";
+  auto source = OpenText(text);
+  ASSERT_TRUE(WaitForPagination());
+
+  // The worker opens the document again by its path. Once the file has moved, a new pagination
+  // fails at once and leaves the page map empty, while the source still reads through the handle
+  // it holds: every screen is then read ahead, whatever the timing of the worker.
+  std::filesystem::rename(path_, path_.string() + ".moved");
+  source->StartPagination();
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(source->paginationStatus.load(), kPaginationFailed);
+  ASSERT_EQ(source->EntryCount(), 0);
+
+  auto screen = [&](int index) {
+    CTextBufor* read = source->GetScreen(index);
+    return read != nullptr ? std::string(read->Text(), static_cast<std::size_t>(read->Length())) : "<null>";
+  };
+  // 1000 bytes from the start, less the character that the read's end cuts.
+  EXPECT_EQ(screen(0), text.substr(0, 999));
+  // The view laid out 10 characters: the next screen starts after their bytes.
+  source->SetConsumed(10);
+  const std::size_t first = Utf8Bytes(text, 0, 10);
+  ASSERT_EQ(first, 14u);
+  EXPECT_EQ(screen(1), text.substr(first, 1000));
+
+  // On screen 1, which showed 7 characters, Previous Page goes back by their bytes.
+  source->currentPage = 1;
+  source->SetConsumed(7);
+  const std::size_t second = Utf8Bytes(text, first, 7);
+  EXPECT_EQ(screen(0), text.substr(first - second, second));
+  EXPECT_EQ(screen(3), "<null>");
+  EXPECT_EQ(screen(-1), "<null>");
+}
+
+TEST_F(FormatTxtTest, MissingFileIsReportedAndLeavesNoFileOpen) {
   CFormat_TXT source(View());
   source.useCacheFile = false;
   Attach(&source);
-  ASSERT_EQ(source.Open(CMyString(path.c_str())), 0);
-  ASSERT_TRUE(WaitForPagination());
-  ASSERT_EQ(source.paginationStatus.load(), kPaginationComplete);
-  ASSERT_GT(source.pageCount.load(), 3);
+  const auto missing = Folder() / "missing.txt";
+  EXPECT_EQ(source.Open(CMyString(missing.c_str())), kFileNotOpened);
+  const auto& boxes = headless::Backend().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Can't open the file\r\nUnknown error");
+  EXPECT_EQ(boxes[0].caption, u"Error");
+  EXPECT_EQ(boxes[0].type, 16u);
+  EXPECT_EQ(boxes[0].owner, View());
 
-  std::string joined;
-  for (int i = 0; i < source.pageCount.load(); ++i) {
-    joined += ScreenBytes(i);
-    const Layout layout = LayOut(i);
-    EXPECT_LE(layout.lines, source.linesPerScreen) << "screen " << i;
-    EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
+  CTextBufor out;
+  EXPECT_EQ(source.GetScreenText(0, out), kNoFileOpen);
+  EXPECT_EQ(source.GetScreen(0), nullptr);
+  EXPECT_EQ(source.StartPagination(), 0);
+  EXPECT_EQ(source.workerState.load(), kWorkerIdle);
+}
+
+// The text of a chunk ends at its first NUL. The bytes from there to the chunk's end belong to the
+// line before and are never shown; the text after them is, whether that line ends a screen (one
+// line per screen after the first) or not.
+TEST_F(FormatTxtTest, TextOfAChunkEndsAtItsFirstNul) {
+  const std::string before = Sized(3000);
+  const std::string after = Sized(3000);
+  std::string hidden(1, '\0');
+  hidden += "hidden bytes\nthat are never shown\n";
+  hidden.resize(kChunkBytes - before.size(), 'h');
+  const std::string text = before + hidden + after;
+  const auto hiddenStart = static_cast<std::int32_t>(before.size());
+  for (int linesPerScreen : {0, 2}) {
+    SCOPED_TRACE(::testing::Message() << "lines per screen " << linesPerScreen);
+    auto source = OpenText(text);
+    source->SetFont(kSans14);
+    if (linesPerScreen != 0) {
+      source->linesPerScreen = linesPerScreen;
+      source->StartPagination();
+    }
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    const std::vector<std::int32_t> map = TextMap();
+    EXPECT_EQ(map.back(), static_cast<std::int32_t>(text.size()));
+    for (std::int32_t start : map) {
+      EXPECT_FALSE(start >= hiddenStart && start < kChunkBytes) << "a screen starts in the hidden bytes at " << start;
+    }
+
+    std::string shown;
+    for (int i = 0; i < source->pageCount.load(); ++i) {
+      const std::string bytes = ScreenBytes(i);
+      shown += bytes.substr(0, bytes.find('\0'));
+      const Layout layout = LayOut(i);
+      EXPECT_LE(layout.lines, source->linesPerScreen) << "screen " << i;
+      EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
+    }
+    EXPECT_EQ(shown, before + after);
   }
-  EXPECT_EQ(joined, text);
+}
+
+TEST_F(FormatTxtTest, Windows1252TextIsPaginatedByItsBytes) {
+  RestartDevice(CodePage::Windows1252);
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "Caf\xE9 cr\xE8me \x80 " + std::to_string(i) + " \x93quoted\x94 na\xEFve \xDF\xFE\xFF words\r\n";
+  }
+  auto source = OpenText(text);
+  source->SetFont(kSans14);
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+  EXPECT_EQ(ReadAllScreens().text, text);
+  for (int i = 0; i < source->pageCount.load(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(LayOut(i).length), ScreenBytes(i).size()) << "one character a byte";
+  }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "document/FormatGeneral.h"
 #include "layout/FormatedText.h"
@@ -15,18 +18,43 @@
 #include "platform/window.h"
 #include "support/DeviceFixture.h"
 
+// A font record of `face` at `height` (negative: character height in pixels).
+inline LOGFONTW MakeFont(std::u16string_view face, LONG height, LONG weight = FW_NORMAL) {
+  LOGFONTW font{};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfQuality = 6;
+  face.copy(font.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+  return font;
+}
+
+// The fonts over which both formats are paginated: small, large, bold serif, and one so small
+// that the 99-character cap of a line binds before the width does.
+struct FontCase {
+  const char* name;
+  const char16_t* face;
+  LONG height;
+  LONG weight;
+};
+inline constexpr FontCase kSettingsFonts[] = {
+    {"Sans14", u"DejaVu Sans", -14, FW_NORMAL},
+    {"Sans20", u"DejaVu Sans", -20, FW_NORMAL},
+    {"SerifBold26", u"DejaVu Serif", -26, FW_BOLD},
+    {"Sans4", u"DejaVu Sans", -4, FW_NORMAL},
+};
+
 class SourceTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
     current_ = this;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ViewProc;
-    wc.lpszClassName = u"SOURCEVIEW";
-    ASSERT_NE(RegisterClassW(&wc), 0);
-    view_ = CreateWindowExW(0, u"SOURCEVIEW", u"View", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(view_, nullptr);
+    CreateView();
+  }
+
+  // Replaces the device (for another code page) and makes the view again on the new one.
+  void RestartDevice(CodePage codePage) {
+    StartDevice(nullptr, codePage);
+    CreateView();
   }
 
   void TearDown() override {
@@ -50,6 +78,13 @@ class SourceTest : public DeviceTest {
 
   int DoneMessages() const { return doneMessages_; }
 
+  // The attached source's page map as it stands.
+  std::vector<PageMapEntry> Entries() {
+    std::vector<PageMapEntry> entries(static_cast<std::size_t>(source_->EntryCount()));
+    for (std::size_t i = 0; i < entries.size(); ++i) source_->ReadEntry(static_cast<int>(i), entries[i]);
+    return entries;
+  }
+
   std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
     const std::filesystem::path path = files_.Path() / name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -63,16 +98,36 @@ class SourceTest : public DeviceTest {
     return out.Text() != nullptr ? std::string(out.Text(), static_cast<std::size_t>(out.Length())) : std::string();
   }
 
+  struct ScreensRead {
+    std::string text;  // the screens' bytes joined
+    int longestLine;   // characters of the longest laid-out line
+  };
+
+  // Reads every screen of the attached source back: each must lay out within linesPerScreen lines
+  // and consume all its text.
+  ScreensRead ReadAllScreens() {
+    ScreensRead read{{}, 0};
+    for (int i = 0; i < source_->pageCount.load(); ++i) {
+      read.text += ScreenBytes(i);
+      const Layout layout = LayOut(i);
+      EXPECT_LE(layout.lines, source_->linesPerScreen) << "screen " << i;
+      EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
+      read.longestLine = std::max(read.longestLine, layout.longestLine);
+    }
+    return read;
+  }
+
   struct Layout {
     int lines;
     int consumed;
     int length;
+    int longestLine;
   };
 
   // Lays out screen `index` with the document font, as the reading view does.
   Layout LayOut(int index) {
     CTextBufor* screen = source_->GetScreen(index);
-    if (screen == nullptr) return {-1, -1, -1};
+    if (screen == nullptr) return {-1, -1, -1, -1};
     const WCHAR* wide = screen->GetWide();
     const int length = wide != nullptr ? static_cast<int>(std::u16string_view(wide).size()) : 0;
     HDC dc = GetDC(view_);
@@ -82,10 +137,22 @@ class SourceTest : public DeviceTest {
     const int consumed = wide != nullptr ? text.Format(dc, wide, source_->ignoreLineBreaks != 0) : 0;
     SelectObject(dc, previous);
     ReleaseDC(view_, dc);
-    return {text.LineCount(), consumed, length};
+    int longest = 0;
+    for (int i = 0; i < text.LineCount(); ++i) longest = std::max(longest, text.Line(i).Length());
+    return {text.LineCount(), consumed, length, longest};
   }
 
  private:
+  void CreateView() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ViewProc;
+    wc.lpszClassName = u"SOURCEVIEW";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    view_ = CreateWindowExW(0, u"SOURCEVIEW", u"View", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view_, nullptr);
+  }
+
   static LRESULT ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAGINATION_DONE && current_ != nullptr && current_->source_ != nullptr) {
       ++current_->doneMessages_;

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "resources/ControlStyles.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/window.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

@@ -22,6 +22,13 @@ void HeadlessBackend::Wake() {
   wake_.notify_one();
 }
 
+void HeadlessBackend::OnIdle() {
+  // Steps run until one sets something off, so the loop never sleeps while the script could go on.
+  while (script_.RunNext(clock_)) {
+    if (Device::Current().Core().TakeReady(nullptr, 0, 0, false)) return;
+  }
+}
+
 int HeadlessBackend::ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
   messageBoxes_.push_back(RecordedMessageBox{owner, std::u16string(text), std::u16string(caption), type});
   if (!answers_.empty()) {

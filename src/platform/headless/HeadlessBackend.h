@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/headless/InputScript.h"
 
 struct RecordedMessageBox {
   HWND owner;
@@ -26,8 +27,14 @@ class HeadlessBackend final : public DeviceBackend {
   void WaitForInput(std::optional<DeviceClock::Duration> realTimeout) override;
   void Wake() override;
   int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
+  // Programs are recorded by the shell calls (headless::LaunchedCommands) and never run.
+  bool Launch(const std::vector<std::string>&) override { return true; }
+
+  // Feeds the next step of the input script (headless::QueueInput).
+  void OnIdle() override;
 
   VirtualClock& Virtual() { return clock_; }
+  InputScript& Script() { return script_; }
 
   // Message boxes shown so far, and the answers the next ones give (else their first button).
   std::vector<RecordedMessageBox>& MessageBoxes() { return messageBoxes_; }
@@ -35,6 +42,7 @@ class HeadlessBackend final : public DeviceBackend {
 
  private:
   VirtualClock clock_;
+  InputScript script_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool woken_ = false;
@@ -52,6 +60,30 @@ int PumpUntilIdle();
 // Moves the virtual clock forward by `amount`, stopping at each timer that falls due on the way
 // and dispatching what is ready there, so a timer fires as often as it would in real time.
 void AdvanceClock(DeviceClock::Duration amount);
+// Delivers a key (through the key filters, to the focus window) or typed characters, then pumps
+// until idle. From inside a modal loop, queue the input instead (QueueInput).
+void PressKey(UINT vk);
+void TypeText(std::u16string_view text);
+// Appends steps to the input script that the device runs, one step whenever its queue is idle,
+// also inside modal dialogs; RunInput pumps until the script is done.
+void QueueInput(std::vector<InputStep> steps);
+bool RunInput(std::chrono::milliseconds timeout);
+
+// The controls of the topmost shown dialog, in z-order; empty when no dialog is shown. Rectangles
+// are in the dialog's client coordinates; a list box's text is its selected entry.
+struct DialogControlInfo {
+  int id;
+  std::u16string className;
+  std::u16string text;
+  DWORD style;
+  RECT rect;
+  bool enabled;
+  bool checked;
+};
+std::vector<DialogControlInfo> DialogControls();
+// The topmost shown dialog, or null.
+HWND TopDialog();
+
 // Pumps, waiting in real time for posts from other threads, until `done` holds or `timeout`
 // passes. Returns whether `done` held.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);

@@ -1,0 +1,85 @@
+#include "ScreenCheck.h"
+
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "layout/FormatedText.h"
+#include "platform/codepage.h"
+#include "platform/font.h"
+
+namespace {
+
+// A device context of the view with the source's font selected, as the reading view lays out.
+class LayoutContext {
+ public:
+  LayoutContext(HWND view, HFONT font) : view_(view), dc_(GetDC(view)), previous_(SelectObject(dc_, font)) {}
+  ~LayoutContext() {
+    SelectObject(dc_, previous_);
+    ReleaseDC(view_, dc_);
+  }
+  LayoutContext(const LayoutContext&) = delete;
+  LayoutContext& operator=(const LayoutContext&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND view_;
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+ScreenCheckResult Failed(int screen, std::string reason) { return {false, screen, std::move(reason)}; }
+
+std::string Pair(const char* name, long long value, long long of) {
+  return std::string(name) + "=" + std::to_string(value) + "_of_" + std::to_string(of);
+}
+
+}  // namespace
+
+ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::filesystem::path& documentText) {
+  std::ifstream expected(documentText, std::ios::binary);
+  if (!expected) return Failed(0, "document_text_unreadable");
+  LayoutContext dc(view, source.fontHandle);
+  CFormatedText layout;
+  CTextBufor narrow;
+  std::vector<char> want;
+  long long offset = 0;
+  const int screens = source.pageCount.load();
+  for (int i = 0; i < screens; ++i) {
+    CTextBufor* screen = source.GetScreen(i);
+    if (screen == nullptr) return Failed(i, "screen_not_available");
+    const WCHAR* wide = screen->GetWide();
+    if (wide == nullptr) return Failed(i, "no_wide_text");
+    const int length = static_cast<int>(std::u16string_view(wide).size());
+    layout.SetMaxLines(source.linesPerScreen);
+    const int consumed = layout.Format(dc.Get(), wide, source.ignoreLineBreaks != 0);
+    if (layout.LineCount() > source.linesPerScreen) return Failed(i, Pair("lines", layout.LineCount(), source.linesPerScreen));
+    if (consumed != length) return Failed(i, Pair("consumed", consumed, length));
+
+    if (source.GetScreenText(i, narrow) != 0) return Failed(i, "screen_text_not_available");
+    const std::string_view got(narrow.Text() != nullptr ? narrow.Text() : "", static_cast<std::size_t>(narrow.Length()));
+    want.resize(got.size());
+    expected.read(want.data(), static_cast<std::streamsize>(want.size()));
+    const std::size_t read = static_cast<std::size_t>(expected.gcount());
+    const std::string_view wanted(want.data(), read);
+    if (wanted != got) {
+      std::size_t at = 0;
+      while (at < read && at < got.size() && wanted[at] == got[at]) ++at;
+      return Failed(i, "text_differs_at_byte=" + std::to_string(offset + static_cast<long long>(at)));
+    }
+    offset += static_cast<long long>(read);
+  }
+  if (expected.peek() != std::char_traits<char>::eof()) {
+    return Failed(screens, "text_missing_after_byte=" + std::to_string(offset));
+  }
+  return {};
+}
+
+std::optional<std::filesystem::path> DocumentTextFile(CFormat_General& source, const std::filesystem::path& document,
+                                                      bool isPdf, const std::filesystem::path& folder) {
+  if (!isPdf) return document;
+  const std::filesystem::path out = folder / "exported.txt";
+  const std::u16string widePath = AnsiToWide(out.string());
+  if (source.ExportText(widePath.c_str()) != 0) return std::nullopt;
+  return out;
+}

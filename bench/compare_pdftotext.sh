@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Compares PDF pagination with pdftotext on the same generated 500-page document, in one run on
+# one machine, and reports the 50 MiB plain-text pagination beside it. A one-page document run the
+# same way gives the fixed cost of starting each program, so that the cost per page can be told
+# apart from it.
+#
+# Usage: bench/compare_pdftotext.sh [BUILD_DIR]     (default: build/release; RUNS=5)
+#
+# Every command runs at idle priority (chrt --idle), the priority of the pagination worker, so
+# that other load on the machine slows both sides alike. Wall and CPU time (user + system) are
+# taken by bash's `time`; the figures are medians over RUNS runs, taken alternately.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+runs=${RUNS:-5}
+paginate=$build/bench/folian-paginate
+make_sample=$build/bench/folian-make-sample
+for tool in "$paginate" "$make_sample" pdftotext chrt; do
+  command -v "$tool" >/dev/null || { echo "compare_pdftotext: $tool not found" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$make_sample" pdf 500 "$work/book.pdf"
+"$make_sample" pdf 1 "$work/page.pdf"
+"$make_sample" text 50 "$work/book.txt"
+
+# timed NAME COMMAND...: runs the command at idle priority, appends "wall cpu" in milliseconds to
+# $work/NAME.times and its standard output to $work/NAME.out.
+timed() {
+  local name=$1
+  shift
+  local TIMEFORMAT='%R %U %S' times
+  times=$({ time chrt --idle 0 "$@" >>"$work/$name.out" 2>"$work/$name.err"; } 2>&1) || {
+    echo "compare_pdftotext: $* failed: $(cat "$work/$name.err")" >&2
+    exit 1
+  }
+  awk '{ printf "%.1f %.1f\n", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times" >>"$work/$name.times"
+}
+
+# median FILE COLUMN
+median() {
+  sort -n -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# field FILE NAME: the median of NAME=value over the result lines of folian-paginate.
+field() {
+  grep -o "$2=[0-9.]*" "$1" | cut -d= -f2 | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+for _ in $(seq "$runs"); do
+  timed pdftotext pdftotext "$work/book.pdf" "$work/book-pdftotext.txt"
+  timed pdf "$paginate" "$work/book.pdf"
+  timed pdftotext1 pdftotext "$work/page.pdf" "$work/page-pdftotext.txt"
+  timed pdf1 "$paginate" "$work/page.pdf"
+done
+for _ in $(seq "$runs"); do timed text "$paginate" "$work/book.txt"; done
+
+pdftotext_wall=$(median "$work/pdftotext.times" 1)
+pdftotext_cpu=$(median "$work/pdftotext.times" 2)
+pdf_wall=$(median "$work/pdf.times" 1)
+pdf_cpu=$(median "$work/pdf.times" 2)
+pdf_total=$(field "$work/pdf.out" total_ms)
+pdftotext1_wall=$(median "$work/pdftotext1.times" 1)
+pdf1_wall=$(median "$work/pdf1.times" 1)
+text_total=$(field "$work/text.out" total_ms)
+
+echo "runs=$runs machine_load=$(cut -d' ' -f1 /proc/loadavg)"
+echo "pdf_500_pages pdftotext wall_ms=$pdftotext_wall cpu_ms=$pdftotext_cpu"
+echo "pdf_500_pages folian-paginate wall_ms=$pdf_wall cpu_ms=$pdf_cpu screens=$(field "$work/pdf.out" screens)" \
+  "first_ms=$(field "$work/pdf.out" first_ms) total_ms=$pdf_total"
+echo "pdf_1_page pdftotext wall_ms=$pdftotext1_wall folian-paginate wall_ms=$pdf1_wall"
+# in_process: the pagination alone (total_ms) against the whole pdftotext run; per_page: both
+# programs less their one-page run.
+echo "pdf_ratio paginate/pdftotext wall=$(ratio "$pdf_wall" "$pdftotext_wall")x cpu=$(ratio "$pdf_cpu" "$pdftotext_cpu")x" \
+  "in_process=$(ratio "$pdf_total" "$pdftotext_wall")x" \
+  "per_page=$(ratio "$(awk -v a="$pdf_wall" -v b="$pdf1_wall" 'BEGIN { print a - b }')" \
+    "$(awk -v a="$pdftotext_wall" -v b="$pdftotext1_wall" 'BEGIN { print a - b }')")x goal=1.15x"
+echo "text_50_MiB folian-paginate screens=$(field "$work/text.out" screens) first_ms=$(field "$work/text.out" first_ms)" \
+  "total_ms=$text_total MiB_per_s=$(ratio 50000 "$text_total")"
+"$paginate" --verify "$work/book.pdf" | tail -n 1 | sed 's/^/pdf_500_pages /'
