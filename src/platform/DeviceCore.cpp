@@ -322,6 +322,46 @@ void DeviceCore::DeliverKey(UINT vk) {
   Post(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
 }
 
+namespace {
+
+bool Contains(const RECT& rect, int x, int y) {
+  return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
+}  // namespace
+
+void DeviceCore::DeliverClick(int x, int y) {
+  HWND hit = nullptr;
+  const std::vector<HWND> tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend() && hit == nullptr; ++it) {
+    const Window* window = Find(*it);
+    if (window != nullptr && (window->style & WS_VISIBLE) && Contains(window->rect, x, y)) hit = *it;
+  }
+  // Down to the deepest visible child under the point.
+  for (bool deeper = hit != nullptr; deeper;) {
+    deeper = false;
+    const Window* window = Find(hit);
+    for (auto child = window->children.rbegin(); child != window->children.rend(); ++child) {
+      const Window* candidate = Find(*child);
+      if (candidate != nullptr && (candidate->style & WS_VISIBLE) && Contains(candidate->rect, x, y)) {
+        hit = *child;
+        deeper = true;
+        break;
+      }
+    }
+  }
+  const Window* target = Find(hit);
+  if (target == nullptr) return;
+  const LPARAM point = MAKELPARAM(static_cast<WORD>(x - target->rect.left), static_cast<WORD>(y - target->rect.top));
+  Post(hit, WM_LBUTTONDOWN, 1, point);
+  Post(hit, WM_LBUTTONUP, 0, point);
+}
+
+void DeviceCore::DeliverClose() {
+  const std::vector<HWND> tops = TopLevelWindows();
+  if (!tops.empty()) Post(tops.front(), WM_CLOSE, 0, 0);
+}
+
 void DeviceCore::DeliverChar(WCHAR c) {
   if (HWND target = KeyTarget()) Post(target, WM_CHAR, c, 1);
 }

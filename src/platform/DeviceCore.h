@@ -87,6 +87,12 @@ class DeviceCore {
   void DeliverKey(UINT vk);
   // Posts WM_CHAR to the focus window, or the active window when nothing has the focus.
   void DeliverChar(WCHAR c);
+  // A click at a screen point: WM_LBUTTONDOWN and WM_LBUTTONUP, in client coordinates, to the
+  // deepest visible window under it, newest top-level windows first.
+  void DeliverClick(int x, int y);
+  // The desktop closed the device's window: WM_CLOSE to the oldest top-level window, the
+  // application's main window.
+  void DeliverClose();
   // Whether Control is held, as the backend last saw it; accelerators look at it.
   void SetModifiers(bool ctrlDown) { ctrlDown_ = ctrlDown; }
   bool CtrlDown() const { return ctrlDown_; }

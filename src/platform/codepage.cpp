@@ -33,6 +33,8 @@ Encoding Resolve(UINT codePage) {
 
 AnsiChar DecodeUtf8(std::string_view bytes, std::size_t pos) {
   const auto* s = reinterpret_cast<const std::uint8_t*>(bytes.data()) + pos;
+  // Most text is ASCII: one byte, one character, in every code page.
+  if (s[0] < 0x80) return {s[0], 1, false};
   // No sequence is longer than four bytes, so the look-ahead stays within int32_t indices.
   const auto available = static_cast<std::int32_t>(std::min<std::size_t>(bytes.size() - pos, 4));
   std::int32_t i = 0;
@@ -138,6 +140,11 @@ int WideCountToByteCount(std::string_view narrow, int wideCount) {
   std::size_t pos = 0;
   int units = 0;
   while (pos < narrow.size() && units < wideCount) {
+    if (static_cast<std::uint8_t>(narrow[pos]) < 0x80) {
+      ++pos;
+      ++units;
+      continue;
+    }
     const AnsiChar ch = DecodeUtf8(narrow, pos);
     pos += static_cast<std::size_t>(ch.length);
     units += U16_LENGTH(ch.codePoint);

@@ -80,7 +80,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     if (done()) return true;
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    Backend().WaitForInput(std::chrono::duration_cast<DeviceClock::Duration>(deadline - now));
+    // Rounded up, so the last part of a millisecond is slept, not spun.
+    Backend().WaitForInput(std::chrono::ceil<DeviceClock::Duration>(deadline - now));
   }
 }
 
