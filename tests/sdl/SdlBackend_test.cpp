@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "dialogs/DialogHelpers.h"
+#include "dialogs/DialogTestModule.h"
 #include "platform/device.h"
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/window.h"
@@ -24,15 +27,56 @@ LRESULT RecordKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
+std::unique_ptr<Device> OpenDevice(const TempDir& config) {
   std::string error;
   std::unique_ptr<SdlBackend> backend = SdlBackend::Open(DefaultDeviceProfile(), 2, error);
-  ASSERT_NE(backend, nullptr) << error;
-  TempDir config;
+  if (backend == nullptr) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
   DeviceOptions options;
   options.backend = std::move(backend);
   options.configDir = config.Path();
-  Device device(std::move(options));
+  return std::make_unique<Device>(std::move(options));
+}
+
+// Presses the desktop's keys one after another, 300 ms apart, from SDL's timer thread, so each
+// key meets the state the one before it left.
+void PressKeysLater(std::vector<SDL_Keycode> keys) {
+  static std::vector<SDL_Keycode> pending;
+  pending = std::move(keys);
+  SDL_InitSubSystem(SDL_INIT_TIMER);
+  SDL_AddTimer(
+      300,
+      [](Uint32 interval, void*) -> Uint32 {
+        SDL_Event press{};
+        press.type = SDL_KEYDOWN;
+        press.key.keysym.sym = pending.front();
+        SDL_PushEvent(&press);
+        pending.erase(pending.begin());
+        return pending.empty() ? 0 : interval;
+      },
+      nullptr);
+}
+
+INT_PTR DemoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      if (!InitSoftKeyDialog(dialog, nullptr, dialogtest::kBar, 13, TRUE)) EndDialog(dialog, -10);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 45106) EndDialog(dialog, LOWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
+  TempDir config;
+  std::unique_ptr<Device> opened = OpenDevice(config);
+  ASSERT_NE(opened, nullptr);
+  Device& device = *opened;
 
   std::vector<UINT> seen;
   keys = &seen;
@@ -67,6 +111,18 @@ TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
 
   device.Backend().WaitForInput(std::chrono::milliseconds(50));
   EXPECT_GT(ColoursOnDisplay(), 2u) << "the X display shows the device screen, not a blank";
+}
+
+// The full-screen dialog with its soft keys and menu, driven by the desktop's keys: F2 opens the
+// right soft key's menu and 2 chooses its second entry.
+TEST(SdlBackend, SoftKeyMenuOfAFullScreenDialog) {
+  TempDir config;
+  std::unique_ptr<Device> device = OpenDevice(config);
+  ASSERT_NE(device, nullptr);
+  dialogtest::Module module;
+  RegisterResources(nullptr, &module);
+  PressKeysLater({SDLK_F2, SDLK_2});
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &dialogtest::kDialog, nullptr, &DemoProc, 0), 45106);
 }
 
 }  // namespace

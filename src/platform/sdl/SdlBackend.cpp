@@ -162,8 +162,8 @@ void SdlBackend::PumpInput() {
 void SdlBackend::WaitForInput(std::optional<DeviceClock::Duration> realTimeout) {
   Present();
   const int timeout = realTimeout ? static_cast<int>(std::min<DeviceClock::Duration::rep>(realTimeout->count(), 1000)) : 1000;
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, timeout) != 0 && event.type != state_->wakeEvent) SDL_PushEvent(&event);
+  // Waits without taking the event, so input keeps its order; PumpInput takes it next.
+  SDL_WaitEventTimeout(nullptr, timeout);
 }
 
 void SdlBackend::Present() {
