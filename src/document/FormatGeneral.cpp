@@ -1,6 +1,7 @@
 #include "document/FormatGeneral.h"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 
 #include "platform/font.h"
@@ -32,6 +33,46 @@ void CFormat_General::SetFont(const LOGFONTW& newFont) {
 void CFormat_General::RecreateFontHandle() {
   if (fontHandle != nullptr) DeleteObject(fontHandle);
   fontHandle = CreateFontIndirectW(&font);
+}
+
+int CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion,
+                                   std::int32_t& version) {
+  if (!useCacheFile) return kFileNotOpened;
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(documentPath));
+  if (!cachePath) return kOutOfMemory;
+  CacheFileFields fields;
+  int result;
+  {
+    std::lock_guard lock(pageMapMutex);
+    const std::int32_t layout = pageMap.layout;
+    result = ReadCacheFile(cachePath.get(), kind, newestVersion, fields, pageMap, version);
+    if (result != 0) {
+      pageMap.count = 0;
+      pageMap.layout = layout;
+    }
+  }
+  if (result != 0) return result;
+  showPage = fields.showPage;
+  ignoreLineBreaks = fields.ignoreLineBreaks;
+  currentPage = fields.currentPage;
+  font = fields.font;
+  pageCount = std::max(0, EntryCount() - 1);
+  paginationStatus = kPaginationComplete;
+  RecreateFontHandle();
+  UpdateMetrics();
+  return 0;
+}
+
+int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t version) {
+  if (!useCacheFile || documentPath == nullptr || *documentPath == '\0' ||
+      paginationStatus.load() != kPaginationComplete) {
+    return 0;
+  }
+  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(documentPath));
+  if (!cachePath) return kFileNotOpened;
+  const CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
+  std::lock_guard lock(pageMapMutex);
+  return WriteCacheFile(cachePath.get(), version, fields, pageMap);
 }
 
 int CFormat_General::UpdateMetrics() {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "document/CacheFile.h"
 #include "document/CacheOfPos.h"
 #include "document/SourceErrors.h"
 #include "document/TextBufor.h"
@@ -97,6 +98,13 @@ class CFormat_General {
   // Empties the page map for a new pagination with entries of one or three integers.
   void ResetPageMap(int layout);
   void AddEntry(const PageMapEntry& entry);
+  // Loads the cache file beside `documentPath` for a source of `kind`: options, current screen,
+  // font, page map and a complete pagination; a new font handle and metrics. On failure the page
+  // map is left empty with entries of `layout` integers. 0, or the loader's error code; the
+  // version read in `version`.
+  int LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion, std::int32_t& version);
+  // Writes the cache file beside `documentPath` in `version` once pagination is complete.
+  int SaveCacheFile(const char* documentPath, std::int32_t version);
   // Replaces the font handle with one made from `font`.
   void RecreateFontHandle();
   // Joins a finished worker, compacts the map and resets the worker fields; false when there

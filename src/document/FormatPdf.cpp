@@ -66,42 +66,14 @@ int CFormat_PDF::OpenDocument() {
 }
 
 int CFormat_PDF::LoadCache() {
-  if (!useCacheFile) return kFileNotOpened;
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(fileName_.Text()));
-  if (!cachePath) return kOutOfMemory;
-  CacheFileFields fields;
   std::int32_t version = 0;
-  int result;
-  {
-    std::lock_guard lock(pageMapMutex);
-    result = ReadCacheFile(cachePath.get(), DocumentKind::Pdf, kCacheVersionPdf, fields, pageMap, version);
-    if (result != 0) {
-      pageMap.count = 0;
-      pageMap.layout = 1;
-    }
-  }
-  if (result != 0) return result;
-  showPage = fields.showPage;
-  ignoreLineBreaks = fields.ignoreLineBreaks;
-  currentPage = fields.currentPage;
-  font = fields.font;
-  pageCount = std::max(0, EntryCount() - 1);
-  paginationStatus = kPaginationComplete;
-  RecreateFontHandle();
-  UpdateMetrics();
+  const int result = LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, version);
   // An older file is rewritten at once in the current version.
-  if (version != kCacheVersionPdf) SaveCache(0);
-  return 0;
+  if (result == 0 && version != kCacheVersionPdf) SaveCache(0);
+  return result;
 }
 
-int CFormat_PDF::SaveCache(int) {
-  if (!useCacheFile || fileName_.Length() == 0 || paginationStatus.load() != kPaginationComplete) return 0;
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(fileName_.Text()));
-  if (!cachePath) return kFileNotOpened;
-  CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
-  std::lock_guard lock(pageMapMutex);
-  return WriteCacheFile(cachePath.get(), kCacheVersionPdf, fields, pageMap);
-}
+int CFormat_PDF::SaveCache(int) { return SaveCacheFile(fileName_.Text(), kCacheVersionPdf); }
 
 int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out, bool remember) {
   PageMapEntry first;

@@ -69,37 +69,11 @@ int CFormat_TXT::Open(const CMyString& path) {
 }
 
 int CFormat_TXT::LoadCache() {
-  if (!useCacheFile) return kFileNotOpened;
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(path_.Text()));
-  if (!cachePath) return kOutOfMemory;
-  CacheFileFields fields;
   std::int32_t version = 0;
-  int result;
-  {
-    std::lock_guard lock(pageMapMutex);
-    result = ReadCacheFile(cachePath.get(), DocumentKind::Text, kCacheVersionText, fields, pageMap, version);
-    if (result != 0) pageMap.count = 0;
-  }
-  if (result != 0) return result;
-  showPage = fields.showPage;
-  ignoreLineBreaks = fields.ignoreLineBreaks;
-  currentPage = fields.currentPage;
-  font = fields.font;
-  pageCount = std::max(0, EntryCount() - 1);
-  paginationStatus = kPaginationComplete;
-  RecreateFontHandle();
-  UpdateMetrics();
-  return 0;
+  return LoadCacheFile(path_.Text(), DocumentKind::Text, kCacheVersionText, version);
 }
 
-int CFormat_TXT::SaveCache(int) {
-  if (!useCacheFile || path_.Length() == 0 || paginationStatus.load() != kPaginationComplete) return 0;
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(path_.Text()));
-  if (!cachePath) return kFileNotOpened;
-  CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
-  std::lock_guard lock(pageMapMutex);
-  return WriteCacheFile(cachePath.get(), kCacheVersionText, fields, pageMap);
-}
+int CFormat_TXT::SaveCache(int) { return SaveCacheFile(path_.Text(), kCacheVersionText); }
 
 void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
   SetFilePointer(file_, position, nullptr, FILE_BEGIN);

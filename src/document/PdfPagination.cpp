@@ -4,30 +4,12 @@
 
 #include "document/PdfEngine.h"
 #include "document/TextBufor.h"
+#include "document/MeasuringContext.h"
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
 #include "platform/font.h"
 
 namespace {
-
-class MeasuringContext {
- public:
-  MeasuringContext(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
-    previous_ = SelectObject(dc_, font);
-  }
-  ~MeasuringContext() {
-    SelectObject(dc_, previous_);
-    ReleaseDC(window_, dc_);
-  }
-  MeasuringContext(const MeasuringContext&) = delete;
-  MeasuringContext& operator=(const MeasuringContext&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-  HGDIOBJ previous_;
-};
 
 int StartOf(const std::vector<std::int32_t>& pageEnds, int k) { return k == 0 ? 0 : pageEnds[static_cast<std::size_t>(k - 1)]; }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/MeasuringContext.h"
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -56,25 +57,6 @@ class FileCloser {
 
  private:
   HANDLE file_;
-};
-
-class MeasuringContext {
- public:
-  MeasuringContext(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
-    previous_ = SelectObject(dc_, font);
-  }
-  ~MeasuringContext() {
-    SelectObject(dc_, previous_);
-    ReleaseDC(window_, dc_);
-  }
-  MeasuringContext(const MeasuringContext&) = delete;
-  MeasuringContext& operator=(const MeasuringContext&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-  HGDIOBJ previous_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ struct FontCase {
   LONG height;
   LONG weight;
 };
+// Names the font in test output instead of dumping its bytes.
+inline void PrintTo(const FontCase& font, std::ostream* os) { *os << font.name; }
 inline constexpr FontCase kSettingsFonts[] = {
     {"Sans14", u"DejaVu Sans", -14, FW_NORMAL},
     {"Sans20", u"DejaVu Sans", -20, FW_NORMAL},
