@@ -30,12 +30,14 @@ int Clamp(const UpDownState& state, int value) {
 }
 
 std::u16string Number(int value, bool separators) {
-  std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
-  if (separators) {
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  const std::string digits = std::to_string(value < 0 ? -static_cast<long long>(value) : value);
+  std::u16string text = value < 0 ? u"-" : u"";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    // A separator before every group of three digits counted from the right.
+    if (separators && i > 0 && (digits.size() - i) % 3 == 0) text += u',';
+    text += static_cast<char16_t>(digits[i]);
   }
-  if (value < 0) digits.insert(0, "-");
-  return std::u16string(digits.begin(), digits.end());
+  return text;
 }
 
 // Reads the buddy's number into the position; false when the text is not a number in the range.
