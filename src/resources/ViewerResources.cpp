@@ -14,6 +14,7 @@ struct BitmapEntry {
 };
 
 constexpr std::array Bitmaps{
+    BitmapEntry{IDI_MAIN, "folian-icon.png"},
     BitmapEntry{IDB_ABOUT_LOGO, "about-logo.png"},
     BitmapEntry{IDB_ABOUT_BACKGROUND, "about-background.png"},
     BitmapEntry{IDB_ABOUT_STRIP, "about-strip.png"},

@@ -72,6 +72,14 @@ INT_PTR DemoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
+TEST(SdlBackend, WindowIconComesFromThePngThatShips) {
+  std::string error;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(DefaultDeviceProfile(), 1, error);
+  ASSERT_NE(backend, nullptr) << error;
+  EXPECT_TRUE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "folian-icon.png"));
+  EXPECT_FALSE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "no-such-icon.png"));
+}
+
 TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
   TempDir config;
   std::unique_ptr<Device> opened = OpenDevice(config);

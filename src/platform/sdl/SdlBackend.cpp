@@ -7,6 +7,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/GdiTable.h"
+#include "platform/PngFiles.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
@@ -105,6 +106,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int s
 SdlBackend::SdlBackend(std::unique_ptr<SdlWindowState> state) : state_(std::move(state)) {}
 
 SdlBackend::~SdlBackend() = default;
+
+bool SdlBackend::SetIcon(const std::filesystem::path& png) {
+  std::optional<Surface> picture = ReadPng(png);
+  if (!picture) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceFrom(picture->Pixels().data(), picture->Width(), picture->Height(), 32,
+                                               picture->Width() * 4, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+  if (icon == nullptr) return false;
+  SDL_SetWindowIcon(state_->window, icon);
+  SDL_FreeSurface(icon);
+  return true;
+}
 
 void SdlBackend::Wake() {
   SDL_Event event{};

@@ -8,6 +8,7 @@
 //   a click               presses the soft key or menu entry under it
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ class SdlBackend final : public DeviceBackend {
   // Fails (null, with the reason in `error`) when no display can be opened.
   static std::unique_ptr<SdlBackend> Open(const DeviceProfile& profile, int scale, std::string& error);
   ~SdlBackend() override;
+
+  // Shows a PNG picture as the window's icon; false when it cannot be read.
+  bool SetIcon(const std::filesystem::path& png);
 
   DeviceClock& Clock() override { return clock_; }
   void PumpInput() override;
