@@ -1,5 +1,6 @@
 #include "document/PdfEngine.h"
 
+#include <GfxState.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <TextOutputDev.h>
@@ -21,6 +22,10 @@ PdfEngineSettings::PdfEngineSettings() {
   // cannot be read is reported by the viewer itself.
   globalParams->setErrQuiet(true);
   globalParams->setTextEncoding(GetACP() == CP_1252 ? "Latin1" : "UTF-8");
+  // The first graphics state makes the engine's shared colour profile, unguarded; made here, on
+  // the user-interface thread before any worker renders, two threads never race to make it.
+  const PDFRectangle page(0, 0, 1, 1);
+  GfxState warmUp(72, 72, &page, 0, false);
 }
 
 PdfEngineSettings::~PdfEngineSettings() {

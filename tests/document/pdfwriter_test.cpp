@@ -280,11 +280,14 @@ TEST_F(PdfFixtureTest, DamagedFilesDoNotOpen) {
 TEST_F(PdfFixtureTest, TwoThreadsWithTheirOwnDocumentsExtractTheSameText) {
   const std::vector<PdfPage> pages = GeneratePages(30, 36, 11);
   const std::filesystem::path path = WritePages("threads.pdf", pages);
-  std::string texts[2];
+  std::string texts[3];
   auto extract = [&path](std::string* out) {
     std::unique_ptr<PDFDoc> doc = Open(path);
     if (doc->isOk()) *out = ExtractAll(*doc);
   };
+  // The engine makes its shared colour profile, unguarded, with the first page it renders; the
+  // viewer renders once on its own thread before any worker starts, and so does this test.
+  extract(&texts[2]);
   std::thread first(extract, &texts[0]);
   std::thread second(extract, &texts[1]);
   first.join();
