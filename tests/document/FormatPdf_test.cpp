@@ -68,7 +68,7 @@ class FormatPdfTest : public SourceTest {
   }
 };
 
-using PdfSettings = std::tuple<FontCase, bool, bool>;
+using PdfSettings = ReadingSettings;
 
 class PdfSettingsTest : public FormatPdfTest, public ::testing::WithParamInterface<PdfSettings> {};
 
@@ -105,11 +105,7 @@ TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackThe
 
 INSTANTIATE_TEST_SUITE_P(FontsAndOptions, PdfSettingsTest,
                          ::testing::Combine(::testing::ValuesIn(kSettingsFonts), ::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<PdfSettings>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_IgnoreBreaks" : "_KeepBreaks") +
-                                  (std::get<2>(info.param) ? "_ShowPage" : "_NoPage");
-                         });
+                         ReadingSettingsName);
 
 TEST_F(FormatPdfTest, OpensAnEncryptedDocumentOnlyWithARightPassword) {
   const auto plain = WritePdf("plain.pdf", {{"secret text"}});

@@ -100,7 +100,7 @@ class FormatTxtTest : public SourceTest {
   std::filesystem::path path_;
 };
 
-using TextSettings = std::tuple<FontCase, bool, bool>;
+using TextSettings = ReadingSettings;
 
 class TextSettingsTest : public FormatTxtTest, public ::testing::WithParamInterface<TextSettings> {};
 
@@ -126,11 +126,7 @@ TEST_P(TextSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTh
 
 INSTANTIATE_TEST_SUITE_P(FontsAndOptions, TextSettingsTest,
                          ::testing::Combine(::testing::ValuesIn(kSettingsFonts), ::testing::Bool(), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<TextSettings>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_IgnoreBreaks" : "_KeepBreaks") +
-                                  (std::get<2>(info.param) ? "_ShowPage" : "_NoPage");
-                         });
+                         ReadingSettingsName);
 
 struct ChunkCase {
   const char* name;

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "document/FormatGeneral.h"
@@ -39,6 +40,13 @@ struct FontCase {
 };
 // Names the font in test output instead of dumping its bytes.
 inline void PrintTo(const FontCase& font, std::ostream* os) { *os << font.name; }
+
+// A font with the two reading options, "Ignore Line Breaks" and "Show Page", and its test name.
+using ReadingSettings = std::tuple<FontCase, bool, bool>;
+inline std::string ReadingSettingsName(const ::testing::TestParamInfo<ReadingSettings>& info) {
+  return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_IgnoreBreaks" : "_KeepBreaks") +
+         (std::get<2>(info.param) ? "_ShowPage" : "_NoPage");
+}
 inline constexpr FontCase kSettingsFonts[] = {
     {"Sans14", u"DejaVu Sans", -14, FW_NORMAL},
     {"Sans20", u"DejaVu Sans", -20, FW_NORMAL},
