@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "platform/colors.h"
+#include "platform/commdlg.h"
 #include "platform/controls.h"
 #include "platform/cursor.h"
 #include "platform/device.h"
