@@ -15,7 +15,10 @@ int CFormatedText::Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks) {
   int position = 0;
   while (lineCount_ < maxLines_ && position < length) {
     const LineFit fit = FitLine(dc, text + position, length - position, width, ignoreLineBreaks);
-    if (fit.makesLine) lines_[lineCount_++].SetText(text + position, fit.lineLength);
+    if (fit.makesLine) {
+      lineStarts_[lineCount_] = position;
+      lines_[lineCount_++].SetText(text + position, fit.lineLength);
+    }
     position += fit.consumed;
   }
   return position;
@@ -92,3 +95,16 @@ bool CFormatedText::MarkPreviousLine(int& line) {
   lines_[line].SetSingleFormat(true);
   return true;
 }
+
+int CFormatedText::LaidOutPosition(int position) const {
+  int before = 0;
+  for (int i = 0; i < lineCount_; ++i) {
+    const int start = lineStarts_[i];
+    const int length = lines_[i].Length();
+    if (position < start) return before;
+    if (position < start + length) return before + position - start;
+    before += length;
+  }
+  return -1;
+}
+

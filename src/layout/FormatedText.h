@@ -29,6 +29,10 @@ class CFormatedText {
   // reach dc; the others are drawn into a memory context, so that every line keeps its place.
   void Draw(HDC dc, const RECT& rect, const int* list, int listLength);
 
+  // The place in the concatenated line texts of `position` in the text last laid out: a
+  // character the layout skipped or used to end a line maps to the start of the next line; -1 for
+  // a position past the last line.
+  int LaidOutPosition(int position) const;
   // Highlights from..to of the concatenated line texts: the tail of the line holding from and the
   // head of the line holding to; lines between them are left as they are.
   void MarkRange(int from, int to);
@@ -47,6 +51,7 @@ class CFormatedText {
 
  private:
   CFormatedLine lines_[MaxScreenLines];
+  int lineStarts_[MaxScreenLines] = {};  // where each line starts in the text laid out
   int maxLines_ = 0;
   int lineCount_ = 0;
 };

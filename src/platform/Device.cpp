@@ -6,6 +6,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/FontTable.h"
 #include "platform/GdiTable.h"
+#include "platform/PeerInstance.h"
 #include "platform/RegistryStore.h"
 #include "platform/ShellState.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -38,9 +39,13 @@ Device::Device(DeviceOptions options)
   fonts_ = std::make_unique<FontTable>(*profile_);
   registry_ = std::make_unique<RegistryStore>(configDir_ / "registry");
   shell_ = std::make_unique<ShellState>(*core_);
+  peers_ = std::make_unique<PeerInstances>(*core_, *backend_, std::move(options.instanceDir));
 }
 
 Device::~Device() {
+  // Listeners first: a request they are delivering still finds the whole device.
+  peers_->CloseAll();
+  peers_.reset();
   shell_.reset();
   registry_.reset();
   fonts_.reset();

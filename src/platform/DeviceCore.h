@@ -64,6 +64,8 @@ class DeviceCore {
   Window* Find(HWND hwnd);
   bool IsLive(HWND hwnd) const;  // any thread
   HWND FindTopLevel(const std::u16string* className, const std::u16string* title);
+  // A handle from the counter of window handles; also names windows of other processes.
+  HWND NewHandle();
   bool IsSelfOrDescendant(HWND hwnd, HWND ancestor);
   // Top-level windows from the bottom up.
   std::vector<HWND> TopLevelWindows() const;
@@ -109,6 +111,8 @@ class DeviceCore {
   // Waits until a message is ready; false when the message is WM_QUIT.
   bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
   void PostQuit(int exitCode) { queue_.PostQuit(exitCode); }
+  // Runs the calls that other threads made with SendMessageW and are waiting on.
+  void RunSentCalls() { queue_.RunSentCalls(); }
 
   // Timers.
   UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -116,7 +120,6 @@ class DeviceCore {
   std::optional<Duration> NextTimerDue() const { return timers_.NextDue(); }
 
  private:
-  HWND NewHandle();
   HWND KeyTarget() const;
   void RepaintAbove(const Window& window);
   void Unlink(HWND hwnd);

@@ -1,5 +1,6 @@
 // Keyboard focus and the active top-level window.
 #include "platform/DeviceCore.h"
+#include "platform/PeerInstance.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -44,6 +45,9 @@ HWND GetFocus() { return Core().FocusWindow(); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   HWND target = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) & ~std::uintptr_t{1});
+  if (PeerInstances& peers = Device::Current().Peers(); peers.IsRemote(target)) {
+    return peers.BringToFront(target) ? TRUE : FALSE;
+  }
   target = TopLevelOf(target);
   if (target == nullptr) return FALSE;
   Activate(target);

@@ -43,6 +43,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (window == nullptr) return FALSE;
   const bool wasVisible = (window->style & WS_VISIBLE) != 0;
   const bool show = command != SW_HIDE;
+  // Showing a top-level window activates it, as on the device, unless SW_SHOWNA says not to.
+  if (show && command != SW_SHOWNA && !(window->style & WS_CHILD)) SetForegroundWindow(hwnd);
   if (show == wasVisible) return wasVisible ? TRUE : FALSE;
   if (show) {
     window->style |= WS_VISIBLE;

@@ -49,7 +49,7 @@ struct CHOOSEFONTW {
   HWND hwndOwner;
   HDC hDC;
   LOGFONTW* lpLogFont;
-  INT iPointSize;  // tenths of a point
+  INT iPointSize;
   DWORD Flags;
   COLORREF rgbColors;
   LPARAM lCustData;

@@ -81,6 +81,9 @@ class DeviceBackend {
   // Starts a program with an argument vector (never through a shell); false when it cannot be
   // started. By default it is spawned from the PATH and reaped in the background.
   virtual bool Launch(const std::vector<std::string>& argv);
+  // Any thread: brings the device's window to the front of the desktop, as another start of the
+  // program asks.
+  virtual void RaiseWindow() {}
 };
 
 struct DeviceOptions {
@@ -88,11 +91,15 @@ struct DeviceOptions {
   CodePage codePage = CodePage::Utf8;
   std::unique_ptr<DeviceBackend> backend;  // null: headless with a virtual clock
   std::optional<std::filesystem::path> configDir;  // null: FOLIAN_CONFIG_DIR, else $XDG_CONFIG_HOME/folian
+  // Where top-level windows are published for other starts of the program (DefaultInstanceDir());
+  // null: nothing is published and FindWindowW looks only at this device.
+  std::optional<std::filesystem::path> instanceDir;
 };
 
 class DeviceCore;
 class FontTable;
 class GdiTable;
+class PeerInstances;
 class RegistryStore;
 class ShellState;
 
@@ -118,6 +125,7 @@ class Device {
   GdiTable& Gdi() { return *gdi_; }
   RegistryStore& Registry() { return *registry_; }
   ShellState& Shell() { return *shell_; }
+  PeerInstances& Peers() { return *peers_; }
 
  private:
   const DeviceProfile* profile_;
@@ -129,7 +137,11 @@ class Device {
   std::unique_ptr<GdiTable> gdi_;
   std::unique_ptr<RegistryStore> registry_;
   std::unique_ptr<ShellState> shell_;
+  std::unique_ptr<PeerInstances> peers_;
 };
 
 // The config folder the device uses when the options name none.
 std::filesystem::path DefaultConfigDir();
+// The folder of the single-instance sockets: $XDG_RUNTIME_DIR, else /tmp/folian-<uid>, made with
+// mode 0700; null when that folder exists but is not ours alone.
+std::optional<std::filesystem::path> DefaultInstanceDir();

@@ -4,17 +4,25 @@
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
+#include "platform/PeerInstance.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
 
 namespace {
 DeviceCore& Core() { return Device::Current().Core(); }
+PeerInstances& Peers() { return Device::Current().Peers(); }
 }  // namespace
 
-WORD RegisterClassW(const WNDCLASSW* wc) { return wc == nullptr ? 0 : Core().RegisterClass(*wc); }
+WORD RegisterClassW(const WNDCLASSW* wc) {
+  const WORD atom = wc == nullptr ? 0 : Core().RegisterClass(*wc);
+  if (atom != 0) Peers().AddProgramClass(wc->lpszClassName);
+  return atom;
+}
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
-  return className != nullptr && Core().UnregisterClass(className) ? TRUE : FALSE;
+  if (className == nullptr || !Core().UnregisterClass(className)) return FALSE;
+  Peers().RemoveProgramClass(className);
+  return TRUE;
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
@@ -32,10 +40,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   cs.lpszName = windowName;
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
-  return Core().CreateWindow(cs);
+  HWND hwnd = Core().CreateWindow(cs);
+  // A top-level window of the program's own class is what another start of the program looks for.
+  if (hwnd != nullptr && parent == nullptr && !(style & WS_CHILD)) Peers().OnTopLevelCreated(hwnd, className);
+  return hwnd;
 }
 
-BOOL DestroyWindow(HWND hwnd) { return Core().DestroyWindow(hwnd) ? TRUE : FALSE; }
+BOOL DestroyWindow(HWND hwnd) {
+  if (!Core().DestroyWindow(hwnd)) return FALSE;
+  Peers().OnWindowDestroyed(hwnd);
+  return TRUE;
+}
 
 BOOL IsWindow(HWND hwnd) { return Core().IsLive(hwnd) ? TRUE : FALSE; }
 
@@ -65,7 +80,10 @@ HWND GetParent(HWND hwnd) {
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   std::u16string cls = className ? className : u"";
   std::u16string title = windowName ? windowName : u"";
-  return Core().FindTopLevel(className ? &cls : nullptr, windowName ? &title : nullptr);
+  HWND local = Core().FindTopLevel(className ? &cls : nullptr, windowName ? &title : nullptr);
+  // No window here: the program may run already in another process.
+  if (local == nullptr && className != nullptr && windowName == nullptr) return Peers().FindRemote(cls);
+  return local;
 }
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,6 +133,10 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // A window of another process takes WM_COPYDATA only.
+  if (Peers().IsRemote(hwnd)) {
+    return message == WM_COPYDATA ? Peers().SendCopyData(hwnd, reinterpret_cast<const COPYDATASTRUCT*>(lParam)) : 0;
+  }
   return Core().Send(hwnd, message, wParam, lParam);
 }
 

@@ -58,6 +58,9 @@ BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 HWND GetParent(HWND hwnd);
+// A top-level window of this device; else, for a class without a title, a handle that stands for
+// the window of that class published by another start of the program (PeerInstance.h), which
+// takes WM_COPYDATA and SetForegroundWindow only.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -143,7 +146,8 @@ HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 // Makes the top-level window of `hwnd` the active one (WM_ACTIVATE to both, and a repaint) and
 // gives it the focus unless one of its children has it. The lowest bit of the handle, which asks
-// for the owned windows as well, is ignored.
+// for the owned windows as well, is ignored. For the window of another process (FindWindowW) it
+// asks that process to raise the device's window on the desktop.
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND GetActiveWindow();

@@ -48,11 +48,11 @@ inline INT_PTR RecordingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
-inline InputStep Press(UINT vk) { return InputStep{vk, {}, {}, {}}; }
-inline InputStep Type(std::u16string text) { return InputStep{0, std::move(text), {}, {}}; }
+inline InputStep Press(UINT vk) { return InputStep{vk, {}, {}, {}, {}}; }
+inline InputStep Type(std::u16string text) { return InputStep{0, std::move(text), {}, {}, {}}; }
 // Runs `check` when the device is idle at that point of the script.
 inline InputStep Check(std::function<void()> check) {
-  return InputStep{0, {}, [check = std::move(check)] { check(); return true; }, {}};
+  return InputStep{0, {}, [check = std::move(check)] { check(); return true; }, {}, {}};
 }
 inline InputStep End(INT_PTR result) {
   return Check([result] { EndDialog(headless::TopDialog(), result); });

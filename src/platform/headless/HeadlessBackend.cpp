@@ -4,7 +4,15 @@
 #include "platform/system.h"
 #include "platform/window.h"
 
+namespace {
+
+constexpr DeviceClock::Duration kConditionPoll{20};
+
+}  // namespace
+
 void HeadlessBackend::WaitForInput(std::optional<DeviceClock::Duration> realTimeout) {
+  // A condition of the script may change without a wake (a worker's state): look again soon.
+  if (script_.WaitingOnCondition()) realTimeout = std::min(realTimeout.value_or(kConditionPoll), kConditionPoll);
   std::unique_lock lock(mutex_);
   if (realTimeout) {
     wake_.wait_for(lock, *realTimeout, [this] { return woken_; });

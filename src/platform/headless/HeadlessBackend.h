@@ -2,6 +2,7 @@
 // from code: advance the clock, pump until idle, intercept message boxes.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -29,6 +30,9 @@ class HeadlessBackend final : public DeviceBackend {
   int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
   // Programs are recorded by the shell calls (headless::LaunchedCommands) and never run.
   bool Launch(const std::vector<std::string>&) override { return true; }
+  // There is no desktop window to raise: requests are counted (RaiseCount).
+  void RaiseWindow() override { raised_.fetch_add(1); }
+  int RaiseCount() const { return raised_.load(); }
 
   // Feeds the next step of the input script (headless::QueueInput).
   void OnIdle() override;
@@ -48,6 +52,7 @@ class HeadlessBackend final : public DeviceBackend {
   bool woken_ = false;
   std::vector<RecordedMessageBox> messageBoxes_;
   std::deque<int> answers_;
+  std::atomic<int> raised_{0};
 };
 
 // The test interface, on the user-interface thread of the current headless device.

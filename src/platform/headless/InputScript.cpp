@@ -24,8 +24,10 @@ bool InputScript::RunNext(VirtualClock& clock) {
   // Each step is one turn: what it sets off is dispatched before the next step runs.
   const UINT key = step.key;
   const std::u16string text = std::move(step.text);
+  const std::function<void()> action = std::move(step.action);
   steps_.pop_front();
   if (key != 0) core.DeliverKey(key);
   for (WCHAR c : text) core.DeliverChar(c);
+  if (action) action();
   return true;
 }

@@ -15,12 +15,15 @@ struct InputStep {
   std::u16string text;                       // characters to type
   std::function<bool()> until;               // the step waits until this holds
   DeviceClock::Duration advance{0};          // virtual time to let pass, timer by timer
+  std::function<void()> action;              // runs when the step is taken, after its key and text
 };
 
 class InputScript {
  public:
   void Add(std::vector<InputStep> steps);
   bool Empty() const { return steps_.empty(); }
+  // The next step waits for a condition that only polling can see change.
+  bool WaitingOnCondition() const { return !steps_.empty() && steps_.front().until != nullptr; }
   // Runs the next step that can run now, with the device idle; returns whether it did anything.
   bool RunNext(VirtualClock& clock);
 

@@ -65,6 +65,9 @@ UINT PhoneKeyFromText(char16_t c) {
   }
 }
 
+// The code of the wake event that asks the user-interface thread to raise the window.
+constexpr Sint32 kRaiseCode = 1;
+
 // The backlight timeout that means "keep the display lit".
 constexpr DWORD kKeepOnTimeout = 7199999;
 
@@ -124,6 +127,14 @@ void SdlBackend::Wake() {
   SDL_PushEvent(&event);
 }
 
+void SdlBackend::RaiseWindow() {
+  // Any thread may ask; the window is raised on the user-interface thread, in PumpInput.
+  SDL_Event event{};
+  event.type = state_->wakeEvent;
+  event.user.code = kRaiseCode;
+  SDL_PushEvent(&event);
+}
+
 void SdlBackend::PumpInput() {
   DeviceCore& core = Device::Current().Core();
   SDL_Event event;
@@ -165,6 +176,7 @@ void SdlBackend::PumpInput() {
         }
         break;
       default:
+        if (event.type == state_->wakeEvent && event.user.code == kRaiseCode) SDL_RaiseWindow(state_->window);
         break;
     }
   }

@@ -29,6 +29,7 @@ class SdlBackend final : public DeviceBackend {
   void PumpInput() override;
   void WaitForInput(std::optional<DeviceClock::Duration> realTimeout) override;
   void Wake() override;
+  void RaiseWindow() override;
 
  private:
   explicit SdlBackend(std::unique_ptr<SdlWindowState> state);

@@ -1,0 +1,130 @@
+// CFolianApp: the one application object of the viewer. It owns the open document source, the
+// laid-out screen on display, playback, the recent documents and the last search, and carries
+// every operation of the reading view, of opening documents and of search.
+#pragma once
+
+#include <cstdint>
+
+#include "document/FormatGeneral.h"
+#include "layout/FormatedText.h"
+#include "layout/MyString.h"
+#include "platform/types.h"
+#include "reading/PlayBack.h"
+#include "reading/Recent.h"
+
+// What the next partial paint draws (RepaintFlags).
+inline constexpr std::uint32_t REPAINT_TEXT = 1;
+inline constexpr std::uint32_t REPAINT_MARKED_LINES = 2;  // with REPAINT_TEXT: the three lines ending at MarkedLine
+inline constexpr std::uint32_t REPAINT_PAGE_NUMBER = 4;
+inline constexpr std::uint32_t REPAINT_POSITION_BAR = 8;
+inline constexpr std::uint32_t REPAINT_PLAYBACK = 16;
+inline constexpr std::uint32_t REPAINT_ALL = 29;
+
+// The left soft key's role and caption (LeftKeyMode).
+inline constexpr std::int32_t LEFT_KEY_OPEN = 1;
+inline constexpr std::int32_t LEFT_KEY_FIND_NEXT = 2;
+inline constexpr std::int32_t LEFT_KEY_PAUSE = 3;
+inline constexpr std::int32_t LEFT_KEY_RESUME = 4;
+
+// Timer of the main window that retries the first screen while pagination has not mapped it.
+inline constexpr UINT_PTR FirstScreenTimerId = 2;
+
+// FindNext's answer when there is no search text: the Find dialog is wanted.
+inline constexpr int NEED_FIND_DIALOG = 102;
+
+// Capacity of SearchText, terminator included.
+inline constexpr int SearchTextCapacity = 260;
+
+class CFolianApp {
+ public:
+  CFolianApp() = default;
+  CFolianApp(const CFolianApp&) = delete;
+  CFolianApp& operator=(const CFolianApp&) = delete;
+  virtual ~CFolianApp();
+
+  // Reading view.
+  int ShowCurrentScreen();
+  int NextScreen();
+  int PreviousScreen();
+  int GotoScreen(int number);
+  int NextLine();
+  int PreviousLine();
+  int Paint();
+  void OnPaginationMessage();
+  void OnWindowTimer(UINT_PTR identifier);
+  void ReFlow();
+  void ChangeShowPage();
+  void ChangeIgnoreLineBreaks(bool flag);
+  void ChangeFont(LOGFONTW font);
+  void CopyScreenMetrics();
+  int BeginBusy();
+  int EndBusy();
+  void PrepareExit();
+
+  // Playback.
+  void OnPlaybackTimer();
+  void PlaybackStart();
+  void PlaybackPause();
+  void PlaybackStop();
+  void PlaybackSetMode(int mode);
+
+  // Opening documents.
+  int LoadDocument(const CMyString& path);
+  int OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password);
+  int BrowseAndOpen();
+  int OpenRecent(int index);
+  int AddToRecent(const CMyString& path, const CMyString& name);
+  int LoadRecent();
+  int ClearRecent();
+  void SaveAsTextFlow();
+  int SaveAsText(const WCHAR* fileName);
+  void PropertiesFlow();
+
+  // Search.
+  int Find();
+  int FindNext();
+
+  // Main window.
+  int OnLeftSoftKey();
+  void UpdateLeftSoftKey();
+  void UpdateMenuChecks();
+  void ToggleBacklight();
+  // The "Menu" soft key's pop-up, or null without a soft-key bar.
+  HMENU MainPopup() const;
+
+  CFormat_General* Document = nullptr;
+  std::uint32_t RepaintFlags = REPAINT_ALL;
+  std::uint32_t PartialRepaint = 0;
+  std::int32_t WordPosition = 0;
+  std::int32_t MarkedLine = 0;
+  CPlayBack Playback;
+  std::int32_t LeftKeyMode = LEFT_KEY_OPEN;
+  std::uint32_t BusyCursorShown = 0;
+  HCURSOR SavedCursor = nullptr;
+  std::uint32_t BacklightOn = 0;
+  CRecentMenu RecentMenu;
+  CFormatedText Screen;
+  CMyString DocumentPath;
+  HWND MenuBar = nullptr;
+  HWND MainWindow = nullptr;
+  HINSTANCE Instance = nullptr;
+  WCHAR SearchText[SearchTextCapacity] = {};
+  std::uint32_t MatchCase = 0;
+
+ private:
+  // Lays out `text` into Screen with the document font and hands the count used back.
+  void LayOutScreen(CTextBufor& text);
+  // Destroys the open document, which writes its cache file.
+  void CloseDocument();
+  // Shows the next screen for playback and highlights its first word or line.
+  void ShowNextPlaybackScreen();
+  // The screen's matches of SearchText highlighted on Screen; true when there was one.
+  bool MarkMatches(CTextBufor& text);
+  // The search shared by Find and FindNext from screen `first` on.
+  int Search(int first, bool markOnDisplay);
+};
+
+// The application object while the viewer runs, or null.
+extern CFolianApp* FolianApp;
+// The module instance of the viewer; the dialogs load their resources through it.
+extern HINSTANCE ModuleInstance;

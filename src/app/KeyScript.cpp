@@ -1,0 +1,123 @@
+#include "app/KeyScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+
+#include "app/FolianApp.h"
+#include "platform/DeviceCore.h"
+#include "platform/messages.h"
+
+namespace {
+
+struct KeyName {
+  std::string_view name;
+  UINT key;
+};
+
+constexpr KeyName KeyNames[] = {
+    {"left", VK_LEFT},   {"right", VK_RIGHT}, {"up", VK_UP},         {"down", VK_DOWN},
+    {"*", VK_TSTAR},     {"#", VK_TPOUND},    {"f1", VK_TSOFT1},     {"f2", VK_TSOFT2},
+    {"esc", VK_TBACK},   {"backspace", VK_TBACK}, {"enter", VK_RETURN}, {"pageup", VK_LEFT},
+    {"pagedown", VK_RIGHT},
+};
+
+std::string Lower(std::string_view text) {
+  std::string lowered(text);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lowered;
+}
+
+std::optional<UINT> KeyOf(const std::string& name) {
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return static_cast<UINT>(name[0]);
+  for (const KeyName& entry : KeyNames) {
+    if (entry.name == name) return entry.key;
+  }
+  return std::nullopt;
+}
+
+// Ctrl+letter: the accelerators, pressed with Control held.
+std::optional<InputStep> ControlKey(const std::string& name) {
+  if (name.size() != 6 || name.rfind("ctrl+", 0) != 0 || name[5] < 'a' || name[5] > 'z') return std::nullopt;
+  const UINT key = static_cast<UINT>('A' + (name[5] - 'a'));
+  InputStep step;
+  step.action = [key] {
+    DeviceCore& core = Device::Current().Core();
+    core.SetModifiers(true);
+    core.DeliverKey(key);
+    core.SetModifiers(false);
+  };
+  return step;
+}
+
+// "61s", "500ms", "2m": device time.
+std::optional<DeviceClock::Duration> DurationOf(std::string_view text) {
+  long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || value < 0) return std::nullopt;
+  const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+  if (unit == "ms") return DeviceClock::Duration(value);
+  if (unit == "s") return std::chrono::seconds(value);
+  if (unit == "m") return std::chrono::minutes(value);
+  return std::nullopt;
+}
+
+bool PaginationSettled() {
+  if (FolianApp == nullptr || FolianApp->Document == nullptr) return true;
+  const CFormat_General& document = *FolianApp->Document;
+  return document.paginationStatus != kPaginationInProgress && document.workerState == kWorkerIdle;
+}
+
+InputStep WaitForPagination() {
+  InputStep step;
+  step.until = [deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline) deadline = now + PaginationWaitLimit;
+    return PaginationSettled() || now >= *deadline;
+  };
+  return step;
+}
+
+std::optional<InputStep> StepOf(std::string_view item) {
+  const std::string lowered = Lower(item);
+  if (lowered.rfind("text=", 0) == 0 && item.size() > 5) {
+    InputStep step;
+    for (char c : item.substr(5)) step.text += c == '_' ? u' ' : static_cast<char16_t>(static_cast<unsigned char>(c));
+    return step;
+  }
+  if (lowered == "wait=pagination") return WaitForPagination();
+  if (lowered.rfind("wait=", 0) == 0) {
+    const auto duration = DurationOf(std::string_view(lowered).substr(5));
+    if (!duration) return std::nullopt;
+    InputStep step;
+    step.advance = *duration;
+    return step;
+  }
+  if (auto key = KeyOf(lowered)) {
+    InputStep step;
+    step.key = *key;
+    return step;
+  }
+  return ControlKey(lowered);
+}
+
+}  // namespace
+
+std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error) {
+  std::vector<InputStep> steps;
+  std::size_t position = 0;
+  while (position < script.size()) {
+    const std::size_t end = script.find_first_of(", \t\n", position);
+    const std::string_view item = script.substr(position, end == std::string_view::npos ? end : end - position);
+    position = end == std::string_view::npos ? script.size() : end + 1;
+    if (item.empty()) continue;
+    std::optional<InputStep> step = StepOf(item);
+    if (!step) {
+      error = "unknown key or wait in --keys: \"" + std::string(item) + "\"";
+      return std::nullopt;
+    }
+    steps.push_back(std::move(*step));
+  }
+  return steps;
+}

@@ -1,0 +1,22 @@
+// The script of the headless viewer (--keys): key names as on the desktop keyboard, typed text
+// and waits, turned into input steps for the headless device.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/InputScript.h"
+
+// How long "wait=pagination" waits in real time at most.
+inline constexpr std::chrono::seconds PaginationWaitLimit{600};
+
+// Items are separated by commas or white space:
+//   Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A .. Ctrl+Z
+//   text=WORDS         types WORDS (no commas or spaces; "_" types a space)
+//   wait=61s, wait=500ms, wait=2m   lets that much device time pass, timer by timer
+//   wait=pagination    waits (in real time, bounded) until the open document's pagination has
+//                      ended and its message has been handled
+// Names are matched without regard to case. None, with the reason in `error`, for an unknown item.
+std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error);

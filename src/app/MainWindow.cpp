@@ -1,0 +1,126 @@
+// The main window's procedure: its soft-key bar, the keys of the reading view and the messages
+// the window handles. The commands are in Commands.cpp.
+#include "app/MainWindow.h"
+
+#include "app/FolianApp.h"
+#include "dialogs/DialogHelpers.h"
+#include "dialogs/Help.h"
+#include "document/FormatGeneral.h"
+#include "platform/gdi.h"
+#include "platform/messages.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "resources/CommandIds.h"
+#include "resources/ResourceIds.h"
+
+SHACTIVATEINFO ActivateInfo{};
+
+namespace {
+
+// SHMENUBARINFO's size on the device.
+constexpr DWORD MenuBarInfoSize = 36;
+// Setting 224: the input panel changed.
+constexpr UINT SettingInputPanel = 224;
+
+void OnCreate(HWND window) {
+  SHMENUBARINFO bar{};
+  bar.cbSize = MenuBarInfoSize;
+  bar.hwndParent = window;
+  bar.nToolBarId = IDR_MAIN_MENU;
+  bar.hInstRes = FolianApp->Instance;
+  FolianApp->MenuBar = SHCreateMenuBar(&bar) ? bar.hwndMB : nullptr;
+  ActivateInfo = SHACTIVATEINFO{};
+  ActivateInfo.cbSize = sizeof(SHACTIVATEINFO);
+  AddHelpMenuItem(window, IDR_MAIN_MENU);
+  ResizeForInputPanel(window, SettingInputPanel, 0);
+}
+
+void OnKeyDown(WPARAM key) {
+  switch (key) {
+    case VK_LEFT:
+    case '1':
+    case '4':
+    case '7':
+    case VK_TSTAR:
+      FolianApp->PreviousScreen();
+      break;
+    case VK_RIGHT:
+    case '3':
+    case '6':
+    case '9':
+    case VK_TPOUND:
+      FolianApp->NextScreen();
+      break;
+    case VK_UP:
+      FolianApp->PreviousLine();
+      break;
+    case VK_DOWN:
+      FolianApp->NextLine();
+      break;
+    case '0':
+    case '8':
+      if (FolianApp->FindNext() == NEED_FIND_DIALOG) SendMessageW(FolianApp->MainWindow, WM_COMMAND, IDM_FIND, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+// A path handed over by another start of the viewer: dwData 1 and a UTF-16 path.
+void OnCopyData(const COPYDATASTRUCT* data) {
+  if (data == nullptr || data->dwData != 1 || data->lpData == nullptr) return;
+  if (FolianApp->LoadDocument(CMyString(static_cast<const WCHAR*>(data->lpData))) == kDocumentEncrypted) {
+    PostMessageW(FolianApp->MainWindow, WM_ASK_PDF_PASSWORD, 0, 0);
+  }
+}
+
+}  // namespace
+
+void OpenFromOutside(const CMyString& path) {
+  if (FolianApp->LoadDocument(path) == kDocumentEncrypted) RunPdfPasswordDialog();
+}
+
+LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (FolianApp == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      OnCreate(window);
+      return 0;
+    case WM_DESTROY:
+      DestroyWindow(FolianApp->MenuBar);
+      PostQuitMessage(0);
+      return 0;
+    case WM_ACTIVATE:
+      SHHandleWMActivate(window, wParam, lParam, &ActivateInfo, 0);
+      return 0;
+    case WM_PAINT:
+      FolianApp->Paint();
+      return 0;
+    case WM_SETTINGCHANGE:
+      ResizeForInputPanel(window, static_cast<UINT>(wParam), lParam);
+      SHHandleWMSettingChange(window, wParam, lParam, &ActivateInfo);
+      return 0;
+    case WM_COPYDATA:
+      OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return 0;
+    case WM_HELP:
+      ShowHelp(window, IDS_HELP_MAIN);
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(wParam);
+      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_COMMAND:
+      return OnMainCommand(window, LOWORD(wParam), wParam, lParam);
+    case WM_TIMER:
+      FolianApp->OnWindowTimer(wParam);
+      return 0;
+    case WM_ASK_PDF_PASSWORD:
+      RunPdfPasswordDialog();
+      return 0;
+    case WM_PAGINATION_DONE:
+      FolianApp->OnPaginationMessage();
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}

@@ -1,0 +1,219 @@
+// Opening documents: every way in (browser, recent list, command line, a second start) ends in
+// LoadDocument, which picks the source by the file's extension. Also the recent list's menu and
+// the two file commands on the open document, "Save As Text" and "Properties".
+#include <new>
+#include <string>
+
+#include "app/FolianApp.h"
+#include "dialogs/DocumentBrowser.h"
+#include "dialogs/SaveAsDialog.h"
+#include "document/FormatPdf.h"
+#include "document/FormatTxt.h"
+#include "platform/commdlg.h"
+#include "platform/gdi.h"
+#include "platform/menu.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/window.h"
+#include "dialogs/DialogHelpers.h"
+
+namespace {
+
+// The separator of the folders of a path.
+constexpr char PathSeparator = '/';
+
+constexpr WCHAR OpenFilter[] = u"Any e-Book\0*.pdf;*.txt\0PDF\0*.pdf\0Text\0*.txt\0";
+constexpr WCHAR SaveFilter[] = u"Text (*.txt)\0*.txt\0";
+constexpr WCHAR PropertiesFilter[] = u"Adobe PDF (*.PDF)\0*.PDF\0";
+
+// The text after the last full stop, lower-cased; the whole path when it has none.
+std::string LowerExtension(const CMyString& path) {
+  const CMyString extension = path.SplitAtLast('.', false);
+  std::string lowered = extension.Text() != nullptr ? extension.Text() : "";
+  LowerNarrow(lowered.data());
+  return lowered;
+}
+
+void ShowError(HWND owner, const WCHAR* text, const WCHAR* caption) { MessageBoxW(owner, text, caption, MB_ICONERROR); }
+
+}  // namespace
+
+int CFolianApp::LoadDocument(const CMyString& path) {
+  KillTimer(MainWindow, FirstScreenTimerId);
+  EndBusy();
+  BeginBusy();
+  LeftKeyMode = LEFT_KEY_OPEN;
+  UpdateLeftSoftKey();
+  WordPosition = 0;
+  MarkedLine = 0;
+  Playback.Stop();
+  CloseDocument();
+
+  if (LowerExtension(path) == "pdf") {
+    const int result = OpenPdf(path, CMyString(), CMyString());
+    if (result == kDocumentEncrypted) {
+      DocumentPath = path;
+      EndBusy();
+      return kDocumentEncrypted;
+    }
+    if (result != 0) {
+      EndBusy();
+      return result;
+    }
+  } else {
+    auto* source = new (std::nothrow) CFormat_TXT(MainWindow);
+    if (source == nullptr) {
+      ShowError(MainWindow, u"There is not enough memory to continue.\r\nAplication will shut down!", u"Memory Error");
+      PostQuitMessage(0);
+      EndBusy();
+      return 0;
+    }
+    Document = source;
+    const int result = Document->Open(path);
+    if (result != 0) {
+      CloseDocument();
+      EndBusy();
+      return result;
+    }
+  }
+
+  DocumentPath = path;
+  CopyScreenMetrics();
+  UpdateMenuChecks();
+  ShowCurrentScreen();
+  AddToRecent(path, path.AfterLast(PathSeparator));
+  EndBusy();
+  return 0;
+}
+
+int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password) {
+  const CMyString target = path.Length() > 0 ? path : DocumentPath;
+  CloseDocument();
+  Document = new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true);
+  if (Document == nullptr) {
+    ShowError(MainWindow,
+              u"Unable to complete Open operation, there is not enough avaiable memory.\r\nAplication will shut down!",
+              u"Memory Error");
+    PostQuitMessage(0);
+    return 0;
+  }
+  const int status = Document->openStatus;
+  if (status != 0) {
+    CloseDocument();
+    if (status == kDocumentEncrypted) return kDocumentEncrypted;
+    ShowError(MainWindow, u"Unable to open or parce the document.", u"File Open Error");
+    return -1;
+  }
+  if (user.Length() > 0 || password.Length() > 0) {
+    DocumentPath = target;
+    CopyScreenMetrics();
+    UpdateMenuChecks();
+    ShowCurrentScreen();
+    AddToRecent(target, target.AfterLast(PathSeparator));
+  }
+  return 0;
+}
+
+int CFolianApp::BrowseAndOpen() {
+  WCHAR file[MAX_PATH] = {};
+  WCHAR documents[MAX_PATH] = {};
+  SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE);
+  OPENFILENAMEW request{};
+  request.lStructSize = 76;
+  request.hwndOwner = MainWindow;
+  request.hInstance = Instance;
+  request.lpstrFilter = OpenFilter;
+  request.nFilterIndex = 1;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrInitialDir = documents;
+  request.lpstrTitle = u"Select a Document";
+  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!ShowOpenDialog(&request)) return -1;
+  return LoadDocument(CMyString(file));
+}
+
+int CFolianApp::OpenRecent(int index) { return LoadDocument(RecentMenu.GetLocation(index)); }
+
+int CFolianApp::LoadRecent() {
+  RecentMenu.Load();
+  HMENU file = GetSubMenu(MainPopup(), 0);
+  if (RecentMenu.GetCount() > 0 && file != nullptr) {
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(RecentMenu.GetPopup()), u"Recent");
+    RecentMenu.SetAttached(true);
+  }
+  return 0;
+}
+
+int CFolianApp::AddToRecent(const CMyString& path, const CMyString& name) {
+  HMENU file = GetSubMenu(MainPopup(), 0);
+  if (RecentMenu.IsAttached() && file != nullptr) {
+    RemoveMenu(file, static_cast<UINT>(CountMenuItems(file) - 1), MF_BYPOSITION);
+    RecentMenu.SetAttached(false);
+  }
+  if (RecentMenu.AddDocument(path, name) < 1) return -4;
+  if (file != nullptr && RecentMenu.GetPopup() != nullptr) {
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(RecentMenu.GetPopup()), u"Recent");
+    RecentMenu.SetAttached(true);
+  }
+  return 0;
+}
+
+int CFolianApp::ClearRecent() {
+  const bool attached = RecentMenu.IsAttached();
+  RecentMenu.Clear();
+  HMENU file = GetSubMenu(MainPopup(), 0);
+  if (attached && file != nullptr) RemoveMenu(file, static_cast<UINT>(CountMenuItems(file) - 1), MF_BYPOSITION);
+  return 0;
+}
+
+void CFolianApp::SaveAsTextFlow() {
+  if (Document == nullptr) return;
+  WCHAR file[MAX_PATH] = {};
+  WCHAR* proposed = NarrowToWide(4, DocumentPath.Text(), -1);
+  if (proposed != nullptr) {
+    std::u16string name = proposed;
+    delete[] proposed;
+    if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
+    name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
+  }
+  OPENFILENAMEW request{};
+  request.lStructSize = 76;
+  request.hwndOwner = MainWindow;
+  request.hInstance = Instance;
+  request.lpstrFilter = SaveFilter;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = u"Save File As";
+  request.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  request.lpstrDefExt = u"txt";
+  if (!ShowSaveDialog(&request)) return;
+  RepaintFlags = REPAINT_ALL;
+  RedrawWindow(MainWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_UPDATENOW);
+  SaveAsText(file);
+}
+
+int CFolianApp::SaveAsText(const WCHAR* fileName) {
+  BeginBusy();
+  const int result = Document->ExportText(fileName);
+  EndBusy();
+  if (result != 0) ShowError(MainWindow, u"Unable to save the text file.", u"Error");
+  return 1;
+}
+
+void CFolianApp::PropertiesFlow() {
+  if (Document == nullptr) return;
+  WCHAR file[MAX_PATH] = {};
+  const WCHAR* wide = DocumentPath.GetWide();
+  if (wide != nullptr) std::u16string_view(wide).copy(file, MAX_PATH - 1);
+  OPENFILENAMEW request{};
+  request.lStructSize = 76;
+  request.hwndOwner = MainWindow;
+  request.hInstance = Instance;
+  request.lpstrFilter = PropertiesFilter;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = u"File Properties";
+  request.Flags = OFN_EXPLORER | OFN_PROPERTIESMODE;
+  ShowPropertiesDialog(&request);
+}

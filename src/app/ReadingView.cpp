@@ -1,0 +1,186 @@
+// The reading view: the screen on display, moving between screens and lines, following the
+// pagination, and the reading options.
+#include "app/FolianApp.h"
+#include "platform/cursor.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+
+CFolianApp* FolianApp = nullptr;
+HINSTANCE ModuleInstance = nullptr;
+
+CFolianApp::~CFolianApp() { CloseDocument(); }
+
+void CFolianApp::CloseDocument() {
+  delete Document;
+  Document = nullptr;
+}
+
+int CFolianApp::BeginBusy() {
+  if (BusyCursorShown != 0) return 0;
+  SavedCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  BusyCursorShown = 1;
+  return 1;
+}
+
+int CFolianApp::EndBusy() {
+  if (BusyCursorShown != 1) return 0;
+  BusyCursorShown = 0;
+  SetCursor(SavedCursor);
+  SavedCursor = nullptr;
+  return 1;
+}
+
+void CFolianApp::LayOutScreen(CTextBufor& text) {
+  HDC dc = GetDC(MainWindow);
+  HGDIOBJ previousFont = SelectObject(dc, Document->fontHandle);
+  const WCHAR* wide = text.GetWide();
+  const int consumed = Screen.Format(dc, wide != nullptr ? wide : u"", Document->ignoreLineBreaks != 0);
+  Document->SetConsumed(consumed);
+  SelectObject(dc, previousFont);
+  ReleaseDC(MainWindow, dc);
+}
+
+int CFolianApp::ShowCurrentScreen() {
+  if (Document == nullptr) return 0;
+  BeginBusy();
+  CTextBufor* text = Document->GetScreen(Document->currentPage);
+  if (text == nullptr) {
+    if (Document->currentPage == 0 && Document->paginationStatus == kPaginationInProgress) {
+      SetTimer(MainWindow, FirstScreenTimerId, 500, nullptr);
+      return 0;
+    }
+    EndBusy();
+    return 0;
+  }
+  LayOutScreen(*text);
+  InvalidateRect(MainWindow, nullptr, TRUE);
+  KillTimer(MainWindow, FirstScreenTimerId);
+  EndBusy();
+  return 0;
+}
+
+int CFolianApp::NextScreen() {
+  if (Document == nullptr) return 0;
+  BeginBusy();
+  CTextBufor* text = Document->GetScreen(Document->currentPage + 1);
+  if (text != nullptr) {
+    Document->currentPage = Document->currentPage + 1;
+    LayOutScreen(*text);
+    RepaintFlags = REPAINT_ALL;
+    PartialRepaint = 1;
+    InvalidateRect(MainWindow, nullptr, TRUE);
+    text->Clear();
+    KillTimer(MainWindow, FirstScreenTimerId);
+  }
+  EndBusy();
+  return text != nullptr ? 1 : 0;
+}
+
+int CFolianApp::PreviousScreen() {
+  if (Document == nullptr || Document->currentPage < 1) return 0;
+  BeginBusy();
+  CTextBufor* text = Document->GetScreen(Document->currentPage - 1);
+  if (text != nullptr) {
+    Document->currentPage = Document->currentPage - 1;
+    LayOutScreen(*text);
+    RepaintFlags = REPAINT_ALL;
+    PartialRepaint = 1;
+    InvalidateRect(MainWindow, nullptr, TRUE);
+    text->Clear();
+    KillTimer(MainWindow, FirstScreenTimerId);
+  }
+  EndBusy();
+  return text != nullptr ? 1 : 0;
+}
+
+int CFolianApp::GotoScreen(int number) {
+  if (Document == nullptr) return 0;
+  if (!Document->IsValidPage(number - 1)) return -2;
+  Document->currentPage = number - 1;
+  ShowCurrentScreen();
+  return 0;
+}
+
+int CFolianApp::NextLine() {
+  int line = MarkedLine;
+  if (Screen.MarkNextLine(line)) {
+    MarkedLine = line;
+  } else {
+    if (NextScreen() == 0) return 0;
+    MarkedLine = -1;
+    RepaintFlags = REPAINT_ALL;
+    Screen.MarkNextLine(MarkedLine);
+  }
+  InvalidateRect(MainWindow, nullptr, FALSE);
+  return 1;
+}
+
+int CFolianApp::PreviousLine() {
+  int line = MarkedLine;
+  if (Screen.MarkPreviousLine(line)) {
+    MarkedLine = line;
+  } else {
+    if (PreviousScreen() == 0) return 0;
+    MarkedLine = Screen.LineCount();
+    RepaintFlags = REPAINT_ALL;
+    Screen.MarkPreviousLine(MarkedLine);
+  }
+  InvalidateRect(MainWindow, nullptr, FALSE);
+  return 1;
+}
+
+void CFolianApp::OnPaginationMessage() {
+  if (Document == nullptr) return;
+  Document->OnPaginationDone();
+  ShowCurrentScreen();
+}
+
+void CFolianApp::OnWindowTimer(UINT_PTR identifier) {
+  if (identifier == FirstScreenTimerId) {
+    ShowCurrentScreen();
+  } else {
+    OnPlaybackTimer();
+  }
+}
+
+void CFolianApp::ReFlow() {
+  if (Document == nullptr) return;
+  Document->currentPage = 0;
+  Document->StartPagination();
+  ShowCurrentScreen();
+}
+
+void CFolianApp::ChangeShowPage() {
+  if (Document == nullptr) return;
+  Document->ToggleShowPage();
+  Screen.SetMaxLines(Document->linesPerScreen);
+  UpdateMenuChecks();
+  RepaintFlags = REPAINT_ALL;
+  InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void CFolianApp::ChangeIgnoreLineBreaks(bool flag) {
+  if (Document == nullptr || Document->SetIgnoreLineBreaks(flag ? 1 : 0) != 1) return;
+  RepaintFlags = REPAINT_ALL;
+  InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void CFolianApp::ChangeFont(LOGFONTW font) {
+  if (Document == nullptr) return;
+  Document->SetFont(font);
+  Screen.SetMaxLines(Document->linesPerScreen);
+  RepaintFlags = REPAINT_ALL;
+  PartialRepaint = 1;
+  InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+void CFolianApp::CopyScreenMetrics() {
+  Document->UpdateMetrics();
+  Screen.SetMaxLines(Document->linesPerScreen);
+}
+
+void CFolianApp::PrepareExit() {
+  KillTimer(MainWindow, FirstScreenTimerId);
+  EndBusy();
+  RecentMenu.Save();
+}

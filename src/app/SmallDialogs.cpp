@@ -1,0 +1,157 @@
+// The three small dialogs of the main window: Goto Page, General Settings and PDF Password.
+// They share their set-up (full screen, "Done"/"Cancel", Back taken over, bold labels), their
+// help topics and their Cancel; each has its own start and Done.
+#include <string>
+
+#include "app/FolianApp.h"
+#include "app/MainWindow.h"
+#include "dialogs/DialogHelpers.h"
+#include "dialogs/Help.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/resource.h"
+#include "platform/system.h"
+#include "resources/CommandIds.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+// Done button, full screen, input panel down.
+constexpr DWORD DialogFlags = 13;
+
+// The bold label font of the dialog that runs; the three never run at the same time.
+HFONT DialogFont = nullptr;
+
+void DeleteDialogFont() {
+  DeleteObject(DialogFont);
+  DialogFont = nullptr;
+}
+
+// The leading decimal digits of a control's text (at most 19 characters); 0 without any.
+long ReadNumber(HWND dialog, int id) {
+  WCHAR text[20] = {};
+  GetDlgItemTextW(dialog, id, text, 20);
+  long value = 0;
+  for (const WCHAR* c = text; *c >= u'0' && *c <= u'9' && value < 1000000000L; ++c) value = value * 10 + (*c - u'0');
+  return value;
+}
+
+// The narrow text of an edit field, at most 99 characters.
+CMyString ReadText(HWND dialog, int id) {
+  WCHAR text[100] = {};
+  GetDlgItemTextW(dialog, id, text, 100);
+  return CMyString(text);
+}
+
+void ShowError(HWND dialog, const WCHAR* text, const WCHAR* caption) { MessageBoxW(dialog, text, caption, MB_ICONERROR); }
+
+void InitGotoPage(HWND dialog) {
+  SetDlgItemTextW(dialog, IDC_PAGE_NUMBER, u"1");
+  const int pages = FolianApp->Document != nullptr ? FolianApp->Document->pageCount.load() : 0;
+  std::u16string range = u"[1..";
+  for (char c : std::to_string(pages)) range += static_cast<char16_t>(c);
+  range += u"]";
+  SetDlgItemTextW(dialog, IDC_PAGE_RANGE, range.c_str());
+  SendDlgItemMessageW(dialog, IDC_PAGE_SPIN, UDM_SETRANGE, 0, MAKELPARAM(1, static_cast<WORD>(pages)));
+}
+
+void DoneGotoPage(HWND dialog) {
+  const long value = ReadNumber(dialog, IDC_PAGE_NUMBER);
+  if (value < 1) {
+    ShowError(dialog, u"Incorrect value", u"Error");
+    return;
+  }
+  if (FolianApp->GotoScreen(static_cast<int>(value)) == -2) {
+    ShowError(dialog, u"Value is too much.", u"Error");
+    return;
+  }
+  DeleteDialogFont();
+  EndDialog(dialog, 0);
+}
+
+void InitGeneralSettings(HWND dialog) {
+  const CFormat_General* document = FolianApp->Document;
+  if (document != nullptr && document->ignoreLineBreaks != 0) CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
+}
+
+void DoneGeneralSettings(HWND dialog) {
+  const bool checked = SendDlgItemMessageW(dialog, IDC_IGNORE_LINE_BREAKS, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  FolianApp->ChangeIgnoreLineBreaks(checked);
+  DeleteDialogFont();
+  EndDialog(dialog, 0);
+}
+
+void DonePdfPassword(HWND dialog) {
+  const CMyString user = ReadText(dialog, IDC_PDF_USER);
+  const CMyString password = ReadText(dialog, IDC_PDF_PASSWORD);
+  if (FolianApp->OpenPdf(CMyString(), user, password) == kDocumentEncrypted) {
+    ShowError(dialog, u"Incorrect login or passowrd", u"Internal error");
+    return;
+  }
+  DeleteDialogFont();
+  EndDialog(dialog, 0);
+}
+
+// The handling the three dialogs share; `init` and `done` are the dialog's own.
+INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT helpTopic, void (*init)(HWND),
+                      void (*done)(HWND)) {
+  switch (message) {
+    case WM_INITDIALOG:
+      if (!InitSoftKeyDialog(dialog, FolianApp->Instance, IDR_DIALOG_BAR, DialogFlags, TRUE)) {
+        EndDialog(dialog, -1);
+        return TRUE;
+      }
+      DialogFont = CreateBoldUiFont();
+      StretchDialogControls(dialog, DialogFont);
+      if (init != nullptr) init(dialog);
+      return TRUE;
+    case WM_SIZE:
+      StretchDialogControls(dialog, DialogFont);
+      return TRUE;
+    case WM_HELP:
+      ShowHelp(dialog, helpTopic);
+      return TRUE;
+    case WM_HOTKEY:
+      if (HIWORD(static_cast<std::uintptr_t>(lParam)) != VK_TBACK) return FALSE;
+      SHSendBackToFocusWindow(message, wParam, lParam);
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDM_DONE:
+          done(dialog);
+          return TRUE;
+        case IDM_DIALOG_CANCEL:
+          DeleteDialogFont();
+          EndDialog(dialog, 1);
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+void RunDialog(UINT templateId, DLGPROC procedure) {
+  DialogBoxParamW(FolianApp->Instance, MAKEINTRESOURCEW(templateId), FolianApp->MainWindow, procedure, 0);
+}
+
+}  // namespace
+
+INT_PTR GotoPageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_GOTO, InitGotoPage, DoneGotoPage);
+}
+
+INT_PTR GeneralSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_SETTINGS, InitGeneralSettings, DoneGeneralSettings);
+}
+
+INT_PTR PdfPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_LOGIN, nullptr, DonePdfPassword);
+}
+
+void RunGotoPageDialog() { RunDialog(IDD_GOTO_PAGE, GotoPageDlgProc); }
+void RunGeneralSettingsDialog() { RunDialog(IDD_GENERAL_SETTINGS, GeneralSettingsDlgProc); }
+void RunPdfPasswordDialog() { RunDialog(IDD_PDF_PASSWORD, PdfPasswordDlgProc); }

@@ -1,0 +1,13 @@
+// The controls of the Select Font dialog and the font record they describe: filling them from a
+// request, and reading back the font that they show.
+#pragma once
+
+#include "platform/commdlg.h"
+
+// Fills the typeface, size, weight and style lists, the ClearType box and the preview text from
+// `request`, and creates the size's up-down (1015). The platform facts must be detected.
+void FillFontControls(HWND dialog, const CHOOSEFONTW& request);
+// The font that the controls describe: the selected face, the size in points at the dialog's
+// pixels per inch (0 for an empty size), the weight named by the selected entry (0 with none),
+// the style bits and the ClearType quality; every other field 0.
+LOGFONTW FontOfControls(HWND dialog);

@@ -1,0 +1,66 @@
+#include "dialogs/Help.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "dialogs/PlatformFacts.h"
+#include "platform/file.h"
+#include "platform/resource.h"
+#include "platform/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTopicCapacity = 260;
+
+std::u16string LoadTopic(UINT id) {
+  WCHAR topic[kTopicCapacity] = {};
+  LoadStringW(nullptr, id, topic, kTopicCapacity);
+  return topic;
+}
+
+// The folder of the running executable; empty when it cannot be told.
+std::u16string ExecutableFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::u16string() : exe.parent_path().u16string();
+}
+
+bool FileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The help page beside the executable, else the one in the data folder.
+std::u16string HelpPagePath() {
+  const std::u16string beside = ExecutableFolder() + u"/" + kHelpPageName;
+  if (FileExists(beside)) return beside;
+  WCHAR folder[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPath(nullptr, folder, CSIDL_WINDOWS, FALSE) || folder[0] == u'\0') {
+    return std::u16string(u"/Windows/") + kHelpPageName;
+  }
+  return std::u16string(folder) + u"/" + kHelpPageName;
+}
+
+}  // namespace
+
+void ShowHelp(HWND, UINT topicStringId) {
+  const std::u16string topic = LoadTopic(topicStringId);
+  DetectPlatform();
+  if (IsPocketPC) {
+    // The help viewer finds a bare file name in the data folder.
+    std::u16string address = std::u16string(u"file:") + kHelpPageName + u"#" + topic;
+    PROCESS_INFORMATION process{};
+    CreateProcessW(u"peghelp.exe", address.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process);
+    return;
+  }
+  const std::u16string page = HelpPagePath() + u"#" + topic;
+  OpenInBrowser(page.c_str());
+}
+
+BOOL OpenInBrowser(LPCWSTR pathOrAddress) {
+  SHELLEXECUTEINFO info{};
+  info.cbSize = 60;
+  info.lpFile = u"/Windows/iexplore.exe";
+  info.lpParameters = pathOrAddress;
+  return ShellExecuteEx(&info);
+}

@@ -1,0 +1,143 @@
+// The Linux entry of the viewer: reads the options, makes the device (a real window, or headless
+// for scripts and screenshots) and runs the viewer on it.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/FolianApp.h"
+#include "app/KeyScript.h"
+#include "app/MainWindow.h"
+#include "platform/codepage.h"
+#include "platform/device.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/resource.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/window.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+
+#ifndef FOLIAN_VERSION
+#define FOLIAN_VERSION "0"
+#endif
+
+namespace {
+
+// Exit code for a command line that cannot be used.
+constexpr int UsageError = 2;
+
+struct Options {
+  std::string device = std::string(DefaultDeviceProfile().name);
+  int scale = 2;
+  std::string codePage = "utf-8";
+  bool headless = false;
+  std::string keys;
+  std::string screenshot;
+  std::optional<std::string> document;
+};
+
+// The module handle of the viewer: its resources are registered under it.
+HINSTANCE ViewerModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
+
+std::u16string WidePath(const std::string& path) {
+  std::u16string wide(path.size() + 1, u'\0');
+  const int count = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                                        static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return wide;
+}
+
+int RunViewer(const Options& options) {
+  HINSTANCE module = ViewerModule();
+  RegisterResources(module, &ViewerResources());
+  std::u16string commandLine;
+  if (options.document) commandLine = WidePath(*options.document);
+  return WinMain(module, nullptr, commandLine.data(), SW_SHOW);
+}
+
+int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage codePage) {
+  std::string error;
+  auto steps = ParseKeyScript(options.keys, error);
+  if (!steps) {
+    std::fprintf(stderr, "folian: %s\n", error.c_str());
+    return UsageError;
+  }
+  bool screenshotFailed = false;
+  InputStep last;
+  last.action = [&options, &screenshotFailed] {
+    if (!options.screenshot.empty() && !headless::SaveScreenshot(options.screenshot)) screenshotFailed = true;
+    if (FolianApp != nullptr) PostMessageW(FolianApp->MainWindow, WM_CLOSE, 0, 0);
+  };
+  steps->push_back(std::move(last));
+
+  DeviceOptions deviceOptions;
+  deviceOptions.profile = &profile;
+  deviceOptions.codePage = codePage;
+  deviceOptions.instanceDir = DefaultInstanceDir();
+  Device device(std::move(deviceOptions));
+  headless::QueueInput(std::move(*steps));
+  const int result = RunViewer(options);
+  if (screenshotFailed) {
+    std::fprintf(stderr, "folian: cannot write the screenshot %s\n", options.screenshot.c_str());
+    return 1;
+  }
+  return result;
+}
+
+int RunInWindow(const Options& options, const DeviceProfile& profile, CodePage codePage) {
+  std::string error;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(profile, options.scale, error);
+  if (!backend) {
+    std::fprintf(stderr,
+                 "folian: cannot open a window (%s).\n"
+                 "Run it on a desktop, or use --headless to run without a display.\n",
+                 error.c_str());
+    return 1;
+  }
+  SdlBackend& window = *backend;
+  DeviceOptions deviceOptions;
+  deviceOptions.profile = &profile;
+  deviceOptions.codePage = codePage;
+  deviceOptions.backend = std::move(backend);
+  deviceOptions.instanceDir = DefaultInstanceDir();
+  Device device(std::move(deviceOptions));
+  if (const auto icon = ViewerResources().BitmapFile(IDI_MAIN)) window.SetIcon(*icon);
+  return RunViewer(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"Folian Mobile: an e-book viewer for PDF and plain-text documents, shown as on a phone.", "folian"};
+  app.set_version_flag("--version", "folian " FOLIAN_VERSION);
+  app.add_option("document", options.document, "PDF or text document to open");
+  app.add_option("--device", options.device, "Phone to play: smartphone, smartphone-classic or pocketpc")
+      ->check(CLI::IsMember({"smartphone", "smartphone-classic", "pocketpc"}))
+      ->capture_default_str();
+  app.add_option("--scale", options.scale, "Window size as a multiple of the phone's screen")
+      ->check(CLI::Range(1, 8))
+      ->capture_default_str();
+  app.add_option("--codepage", options.codePage, "Code page of documents and paths: utf-8 or 1252")
+      ->check(CLI::IsMember({"utf-8", "1252"}))
+      ->capture_default_str();
+  auto* headlessFlag = app.add_flag("--headless", options.headless, "Run without a window (for scripts and screenshots)");
+  app.add_option("--keys", options.keys, "Keys and waits to play, e.g. \"wait=pagination,Right,Right,wait=61s\"")
+      ->needs(headlessFlag);
+  app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after the keys")->needs(headlessFlag);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return app.exit(done);
+  } catch (const CLI::ParseError& failure) {
+    app.exit(failure);
+    return UsageError;
+  }
+
+  const DeviceProfile& profile = *FindDeviceProfile(options.device);
+  const CodePage codePage = options.codePage == "1252" ? CodePage::Windows1252 : CodePage::Utf8;
+  return options.headless ? RunHeadless(options, profile, codePage) : RunInWindow(options, profile, codePage);
+}

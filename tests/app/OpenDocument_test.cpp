@@ -1,0 +1,179 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/AppFixture.h"
+#include "dialogs/SettingsKeys.h"
+#include "document/FormatPdf.h"
+#include "document/FormatTxt.h"
+#include "support/PdfWriter.h"
+
+namespace {
+
+class OpenDocumentTest : public AppTest {
+ protected:
+  static int Open(const std::filesystem::path& path) {
+    const int result = App().LoadDocument(CMyString(path.string().c_str()));
+    headless::PumpUntilIdle();
+    return result;
+  }
+  // The registry's bytes of `value` under the recent list's key; empty when it is not there.
+  static std::string RecentValue(const std::u16string& value) {
+    const std::u16string key = std::u16string(kSettingsRootKey) + u"\\Recent";
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, 0, &handle) != ERROR_SUCCESS) return {};
+    char data[4096] = {};
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    const LONG result = RegQueryValueExW(handle, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(handle);
+    return result == ERROR_SUCCESS ? std::string(data, size) : std::string();
+  }
+  std::filesystem::path WritePdf(const std::string& name) {
+    PdfWriter writer;
+    writer.AddPages(GeneratePages(3, 20));
+    const auto path = Files() / name;
+    writer.Write(path);
+    return path;
+  }
+};
+
+TEST_F(OpenDocumentTest, OpenErrorsLeaveNoDocumentAndSayWhy) {
+  const auto damaged = Files() / "damaged.pdf";
+  ASSERT_TRUE(WriteDamagedPdf(damaged));
+  const auto unreadable = WriteText("locked.txt", "secret");
+  ::chmod(unreadable.c_str(), 0);
+  struct Case {
+    std::filesystem::path path;
+    const char16_t* caption;
+  };
+  const Case cases[] = {
+      {Files() / "missing.txt", nullptr},
+      {Files(), nullptr},
+      {damaged, u"File Open Error"},
+  };
+  ASSERT_TRUE(Start(WriteBook("book.txt", 50)));
+  for (const Case& test : cases) {
+    MessageBoxes().clear();
+    EXPECT_NE(Open(test.path), 0) << test.path;
+    EXPECT_EQ(Document(), nullptr) << test.path;
+    ASSERT_EQ(MessageBoxes().size(), 1U) << test.path;
+    if (test.caption != nullptr) {
+      EXPECT_EQ(MessageBoxes()[0].caption, test.caption);
+      EXPECT_EQ(MessageBoxes()[0].text, u"Unable to open or parce the document.");
+    }
+  }
+  if (::geteuid() != 0) {
+    MessageBoxes().clear();
+    EXPECT_NE(Open(unreadable), 0);
+    EXPECT_EQ(Document(), nullptr);
+    EXPECT_EQ(MessageBoxes().size(), 1U);
+  }
+}
+
+TEST_F(OpenDocumentTest, ExtensionChoosesTheSourceWhateverItsCase) {
+  const auto upper = WritePdf("BOOK.PDF");
+  ASSERT_TRUE(Start(upper));
+  EXPECT_NE(dynamic_cast<CFormat_PDF*>(Document()), nullptr);
+  EXPECT_EQ(Open(WriteText("notes", "no extension\n")), 0);
+  EXPECT_NE(dynamic_cast<CFormat_TXT*>(Document()), nullptr);
+  EXPECT_EQ(App().LeftKeyMode, LEFT_KEY_OPEN);
+  EXPECT_EQ(headless::SoftKeyCaptions().front(), u"Open");
+}
+
+TEST_F(OpenDocumentTest, RecentKeepsTheLastFourNewestFirst) {
+  std::vector<std::filesystem::path> books;
+  for (int i = 0; i < 5; ++i) books.push_back(WriteBook("book" + std::to_string(i) + ".txt", 20));
+  ASSERT_TRUE(Start(books[0]));
+  for (std::size_t i = 1; i < books.size(); ++i) ASSERT_EQ(Open(books[i]), 0);
+  ASSERT_EQ(App().RecentMenu.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(App().RecentMenu.GetLocation(i).Text(), books[4 - i].c_str());
+  EXPECT_EQ(RecentValue(u"Name0"), std::string("book4.txt") + '\0');
+  EXPECT_EQ(RecentValue(u"Location3"), books[1].string() + '\0');
+
+  // A missing document chosen from the list reports the error and stays in it.
+  std::filesystem::remove(books[2]);
+  MessageBoxes().clear();
+  Command(IDM_RECENT_FIRST + 2);
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_EQ(MessageBoxes().size(), 1U);
+  EXPECT_EQ(App().RecentMenu.GetCount(), 4);
+  EXPECT_STREQ(App().RecentMenu.GetLocation(2).Text(), books[2].c_str());
+
+  Command(IDM_RECENT_FIRST + 3);
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_STREQ(App().RecentMenu.GetLocation(0).Text(), books[1].c_str());
+
+  Command(IDM_CLEAR_RECENT);
+  EXPECT_EQ(App().RecentMenu.GetCount(), 0);
+  EXPECT_EQ(RecentValue(u"Name0"), std::string("book1.txt") + '\0');
+  Command(IDM_EXIT);
+  for (int slot = 0; slot < 8; ++slot) {
+    const std::u16string digit(1, static_cast<char16_t>(u'0' + slot));
+    EXPECT_EQ(RecentValue(u"Name" + digit), std::string(1, '\0'));
+    EXPECT_EQ(RecentValue(u"Location" + digit), std::string(1, '\0'));
+  }
+}
+
+TEST_F(OpenDocumentTest, EncryptedPdfFromTheCommandLineAsksForItsPasswords) {
+  const auto plain = WritePdf("plain.pdf");
+  const auto locked = Files() / "locked.pdf";
+  ASSERT_TRUE(EncryptWithQpdf(plain, locked, "reader", "owner"));
+  headless::QueueInput({
+      Text(u"wrong"),
+      Key(VK_DOWN),
+      Text(u"guess"),
+      Key(VK_TSOFT1),
+      Key(VK_UP),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_DOWN),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Key(VK_TBACK),
+      Text(u"reader"),
+      Key(VK_TSOFT1),
+  });
+  ASSERT_TRUE(Start(locked));
+  ASSERT_EQ(MessageBoxes().size(), 1U);
+  EXPECT_EQ(MessageBoxes()[0].text, u"Incorrect login or passowrd");
+  EXPECT_EQ(MessageBoxes()[0].caption, u"Internal error");
+  ASSERT_NE(Document(), nullptr);
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_GT(App().Screen.LineCount(), 0);
+  EXPECT_STREQ(App().RecentMenu.GetLocation(0).Text(), locked.c_str());
+}
+
+TEST_F(OpenDocumentTest, CancelledPasswordLeavesTheViewEmpty) {
+  const auto plain = WritePdf("plain.pdf");
+  const auto locked = Files() / "locked.pdf";
+  ASSERT_TRUE(EncryptWithQpdf(plain, locked, "reader", "owner"));
+  headless::QueueInput({Key(VK_TSOFT2)});
+  ASSERT_TRUE(Start(locked));
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(OpenDocumentTest, HandedOverPathOpensInTheRunningViewer) {
+  ASSERT_TRUE(Start(WriteBook("first.txt", 20)));
+  const auto second = WriteBook("second.txt", 20);
+  const std::u16string path(second.string().begin(), second.string().end());
+  COPYDATASTRUCT data{};
+  data.dwData = 2;
+  data.cbData = static_cast<DWORD>((path.size() + 1) * 2);
+  data.lpData = const_cast<char16_t*>(path.c_str());
+  SendMessageW(App().MainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_STREQ(App().DocumentPath.AfterLast('/').Text(), "first.txt");
+  data.dwData = 1;
+  SendMessageW(App().MainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  headless::PumpUntilIdle();
+  EXPECT_STREQ(App().DocumentPath.Text(), second.c_str());
+  ASSERT_NE(Document(), nullptr);
+}
+
+}  // namespace

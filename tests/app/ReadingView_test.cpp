@@ -1,0 +1,138 @@
+#include "app/AppFixture.h"
+#include "support/PdfWriter.h"
+
+namespace {
+
+std::u16string Number(int value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+class ReadingViewTest : public AppTest {};
+
+TEST_F(ReadingViewTest, TextOpensOnItsFirstScreenAndShowsItsPlace) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_NE(Document(), nullptr);
+  const int pages = Document()->pageCount;
+  ASSERT_GT(pages, 5);
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_GT(App().Screen.LineCount(), 0);
+  EXPECT_TRUE(ViewProbe::IndicatorReads(u"1 of " + Number(pages)));
+  EXPECT_TRUE(ViewProbe::PositionBarShown());
+
+  // While a pagination runs the count is not known yet and there is no bar.
+  Document()->paginationStatus = kPaginationInProgress;
+  InvalidateRect(App().MainWindow, nullptr, TRUE);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(ViewProbe::IndicatorReads(u"1 of ....."));
+  EXPECT_FALSE(ViewProbe::PositionBarShown());
+  Document()->paginationStatus = kPaginationComplete;
+}
+
+TEST_F(ReadingViewTest, PdfOpensOnItsFirstScreenWithoutAKey) {
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(6, 30)));
+  const auto path = Files() / "book.pdf";
+  ASSERT_TRUE(writer.Write(path));
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_GT(App().Screen.LineCount(), 0);
+  EXPECT_GT(Document()->pageCount, 6);
+  EXPECT_TRUE(ViewProbe::PositionBarShown());
+}
+
+TEST_F(ReadingViewTest, KeysPageForwardAndBackAndStopAtTheEnds) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
+  ASSERT_TRUE(WaitForPagination());
+  for (UINT key : {VK_RIGHT, UINT('3'), UINT('6'), UINT('9'), VK_TPOUND}) {
+    const int before = Document()->currentPage;
+    headless::PressKey(key);
+    EXPECT_EQ(Document()->currentPage, before + 1) << "key " << key;
+  }
+  for (UINT key : {VK_LEFT, UINT('1'), UINT('4'), UINT('7'), VK_TSTAR}) {
+    const int before = Document()->currentPage;
+    headless::PressKey(key);
+    EXPECT_EQ(Document()->currentPage, before - 1) << "key " << key;
+  }
+  EXPECT_EQ(Document()->currentPage, 0);
+  headless::PressKey(VK_LEFT);
+  EXPECT_EQ(Document()->currentPage, 0);
+
+  Command(IDM_LAST_PAGE);
+  EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
+  headless::PressKey(VK_RIGHT);
+  EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
+  const std::u16string last = Number(Document()->pageCount);
+  EXPECT_TRUE(ViewProbe::IndicatorReads(last + u" of " + last));
+  Command(IDM_FIRST_PAGE);
+  EXPECT_EQ(Document()->currentPage, 0);
+}
+
+TEST_F(ReadingViewTest, DownOnTheLastLineMovesToTheNextScreensFirstLine) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
+  ASSERT_TRUE(WaitForPagination());
+  const int lines = App().Screen.LineCount();
+  // The highlight starts below line 0, which no key has marked yet.
+  for (int i = 1; i < lines; ++i) headless::PressKey(VK_DOWN);
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_EQ(App().MarkedLine, lines - 1);
+  headless::PressKey(VK_DOWN);
+  EXPECT_EQ(Document()->currentPage, 1);
+  EXPECT_EQ(App().MarkedLine, 0);
+  headless::PressKey(VK_UP);
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_EQ(App().MarkedLine, App().Screen.LineCount() - 1);
+}
+
+TEST_F(ReadingViewTest, ReopeningResumesWhereItWasClosedWithItsFont) {
+  const auto path = WriteBook("book.txt", 600);
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(WaitForPagination());
+  LOGFONTW font = Document()->font;
+  font.lfHeight = -20;
+  App().ChangeFont(font);
+  ASSERT_TRUE(WaitForPagination());
+  Command(IDM_NEXT_PAGE);
+  Command(IDM_NEXT_PAGE);
+  Command(IDM_NEXT_PAGE);
+  ASSERT_EQ(Document()->currentPage, 3);
+  Command(IDM_EXIT);
+  EndViewer();
+
+  ASSERT_TRUE(Start(path));
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_EQ(Document()->currentPage, 3);
+  EXPECT_EQ(Document()->font.lfHeight, -20);
+  EXPECT_EQ(Document()->paginationStatus, kPaginationComplete);
+}
+
+TEST_F(ReadingViewTest, ReFlowReturnsToTheFirstScreen) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
+  ASSERT_TRUE(WaitForPagination());
+  Command(IDM_NEXT_PAGE);
+  Command(IDM_NEXT_PAGE);
+  Command(IDM_REFLOW);
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_GT(App().Screen.LineCount(), 0);
+}
+
+TEST_F(ReadingViewTest, ShowPageIsCheckedFromTheStartAndFollowsTheOption) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 100)));
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(Document()->showPage, 1);
+  EXPECT_TRUE(MenuChecked(IDM_SHOW_PAGE));
+  const int linesWithIndicator = Document()->linesPerScreen;
+  Command(IDM_SHOW_PAGE);
+  EXPECT_EQ(Document()->showPage, 0);
+  EXPECT_FALSE(MenuChecked(IDM_SHOW_PAGE));
+  EXPECT_EQ(Document()->linesPerScreen, linesWithIndicator + 1);
+  Command(IDM_SHOW_PAGE);
+  EXPECT_EQ(Document()->showPage, 1);
+  EXPECT_TRUE(MenuChecked(IDM_SHOW_PAGE));
+}
+
+}  // namespace

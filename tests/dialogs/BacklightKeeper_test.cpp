@@ -1,0 +1,73 @@
+// The backlight keeper: the device settings it overrides and the values it puts back.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "dialogs/BacklightKeeper.h"
+#include "platform/registry.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+std::optional<DWORD> ReadSetting(const WCHAR* path, const WCHAR* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD data = 0;
+  DWORD size = sizeof(data);
+  const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS ? std::optional(data) : std::nullopt;
+}
+
+void WriteSetting(const WCHAR* path, const WCHAR* name, DWORD data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+  RegCloseKey(key);
+}
+
+struct Case {
+  const char* name;
+  std::optional<DWORD> timeoutBefore;  // none: the value is missing
+  std::optional<DWORD> modeBefore;
+  DWORD timeoutAfterOff;
+  DWORD modeAfterOff;
+};
+
+class BacklightKeeperTest : public DeviceTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BacklightKeeperTest, KeepsTheDisplayLitAndPutsBackWhatItRead) {
+  const Case& c = GetParam();
+  if (c.timeoutBefore) WriteSetting(kBacklightKey, u"BatteryTimeout", *c.timeoutBefore);
+  if (c.modeBefore) WriteSetting(kScreenSaverKey, u"Mode", *c.modeBefore);
+
+  SetBacklightKeeper(TRUE);
+  EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), KeepOnTimeout);
+  EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), 1u);
+
+  SetBacklightKeeper(FALSE);
+  EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), c.timeoutAfterOff);
+  EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), c.modeAfterOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BacklightKeeperTest,
+    ::testing::Values(Case{"ValuesReadComeBack", 30, 3, 30, 3},
+                      Case{"OwnValueLeftFromAnEarlyEndRestoresTheFallback", KeepOnTimeout, 2, RestoreFallbackTimeout, 2},
+                      Case{"MissingValuesKeepTheKeepersValues", std::nullopt, std::nullopt, KeepOnTimeout, 1},
+                      Case{"SavedZeroComesBackToo", 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+using BacklightKeeperRunTest = DeviceTest;
+
+TEST_F(BacklightKeeperRunTest, ReadsAfreshOnEverySwitchOn) {
+  WriteSetting(kBacklightKey, u"BatteryTimeout", 30);
+  SetBacklightKeeper(TRUE);
+  SetBacklightKeeper(FALSE);
+  WriteSetting(kBacklightKey, u"BatteryTimeout", 60);
+  SetBacklightKeeper(TRUE);
+  SetBacklightKeeper(FALSE);
+  EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), 60u);
+}
+
+}  // namespace

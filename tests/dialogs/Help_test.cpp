@@ -1,0 +1,107 @@
+// The help page opened at a topic, and the browser started with an address.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "dialogs/Help.h"
+#include "platform/headless/HeadlessShell.h"
+#include "platform/platform.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kShippedResources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "resources";
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct Topic {
+  UINT stringId;
+  const char* anchor;
+};
+
+constexpr Topic kTopics[] = {
+    {IDS_HELP_MAIN, "main"},   {IDS_HELP_PLAYBACK, "playback"}, {IDS_HELP_GOTO, "goto"},
+    {IDS_HELP_SETTINGS, "settings"}, {IDS_HELP_LOGIN, "login"}, {IDS_HELP_FONT, "font"},
+    {IDS_HELP_ABOUT, "about"}, {IDS_HELP_FIND, "find"},
+};
+
+class HelpTest : public DeviceTest {
+ protected:
+  void StartOn(const char* profile) {
+    StartDevice(FindDeviceProfile(profile));
+    RegisterResources(nullptr, &ViewerResources());
+  }
+};
+
+TEST_F(HelpTest, OpensThePageInTheDataFolderAtTheTopicOnBothPlatforms) {
+  TempDir data;
+  const ScopedEnv dataDir("FOLIAN_DATA_DIR", data.Path().string());
+  std::ofstream(data.Path() / "folian.htm") << "<html></html>";
+  const std::string page = "file://" + (data.Path() / "folian.htm").string();
+  for (const char* profile : {"smartphone", "pocketpc"}) {
+    StartOn(profile);
+    for (const Topic& topic : kTopics) {
+      ShowHelp(nullptr, topic.stringId);
+      ASSERT_FALSE(headless::LaunchedCommands().empty()) << profile;
+      EXPECT_EQ(headless::LaunchedCommands().back(), (std::vector<std::string>{"xdg-open", page + "#" + topic.anchor}))
+          << profile;
+    }
+    EXPECT_EQ(headless::LaunchedCommands().size(), std::size(kTopics));
+  }
+}
+
+TEST_F(HelpTest, MissingPageStillNamesTheDataFolder) {
+  TempDir data;
+  const ScopedEnv dataDir("FOLIAN_DATA_DIR", data.Path().string());
+  StartOn("smartphone");
+  ShowHelp(nullptr, IDS_HELP_FIND);
+  ASSERT_EQ(headless::LaunchedCommands().size(), 1u);
+  EXPECT_EQ(headless::LaunchedCommands().back(),
+            (std::vector<std::string>{"xdg-open", "file://" + (data.Path() / "folian.htm").string() + "#find"}));
+}
+
+TEST_F(HelpTest, BrowserTakesAWebAddressAsItStands) {
+  StartOn("smartphone");
+  EXPECT_TRUE(OpenInBrowser(u"https://folian.example/"));
+  ASSERT_EQ(headless::LaunchedCommands().size(), 1u);
+  EXPECT_EQ(headless::LaunchedCommands().back(), (std::vector<std::string>{"xdg-open", "https://folian.example/"}));
+}
+
+TEST(HelpPage, CarriesAnAnchorForEveryTopic) {
+  std::ifstream file(kShippedResources / "folian.htm");
+  ASSERT_TRUE(file.is_open());
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  for (const Topic& topic : kTopics) {
+    EXPECT_NE(text.find(std::string("id=\"") + topic.anchor + "\""), std::string::npos) << topic.anchor;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The Save File As dialog end to end on the headless device: the paths it composes from the
+// Linux layout (documents folder under HOME, storage cards in FOLIAN_MEDIA_DIR), its questions,
+// and its properties mode.
+#include "dialogs/SaveAsDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/FileFormatting.h"
+#include "platform/headless/InputScript.h"
+#include "platform/file.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/HeadlessShell.h"
+#include "platform/platform.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or with null removes) an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A request as "Save As Text" (or, with `properties`, "Properties") fills it, for `document`.
+struct Request {
+  std::array<WCHAR, MAX_PATH> file{};
+  OPENFILENAMEW ofn{};
+
+  Request(const fs::path& document, bool properties = false) {
+    std::u16string path = document.u16string();
+    if (!properties && path.size() >= 3) path.replace(path.size() - 3, 3, u"txt");
+    path.copy(file.data(), path.size());
+    ofn.lStructSize = 76;
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = MAX_PATH;
+    if (properties) {
+      ofn.lpstrFilter = u"Adobe PDF (*.PDF)\0*.PDF\0";
+      ofn.lpstrTitle = u"File Properties";
+      ofn.Flags = OFN_EXPLORER;
+    } else {
+      ofn.lpstrFilter = u"Text (*.txt)\0*.txt\0";
+      ofn.lpstrTitle = u"Save File As";
+      ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+      ofn.lpstrDefExt = u"txt";
+    }
+  }
+  fs::path File() const { return fs::path(std::u16string(file.data())); }
+};
+
+using Controls = std::vector<headless::DialogControlInfo>;
+
+const headless::DialogControlInfo& Control(const Controls& controls, UINT id) {
+  for (const auto& control : controls) {
+    if (control.id == static_cast<int>(id)) return control;
+  }
+  static const headless::DialogControlInfo none{};
+  return none;
+}
+
+class SaveAsDialogTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    RegisterResources(nullptr, &ViewerResources());
+    fs::create_directories(Documents() / "Books");
+    fs::create_directories(Documents() / "Notes");
+    fs::create_directories(Card() / "Documents" / "Books");
+    fs::create_directories(media_.Path() / "Another");
+  }
+
+  fs::path Documents() const { return home_.Path() / "Documents"; }
+  fs::path Card() const { return media_.Path() / "Storage Card"; }
+
+  // Runs the dialog, takes its controls as it first shows them, then presses `keys`; every key
+  // must reach the dialog before it ends.
+  BOOL Run(Request& request, const std::vector<UINT>& keys, bool properties = false) {
+    shown_.clear();
+    std::vector<InputStep> steps{InputStep{0, u"", [] { return headless::TopDialog() != nullptr; }, {}, [this] {
+                                             shown_ = headless::DialogControls();
+                                             title_ = headless::TitleText();
+                                             captions_ = headless::SoftKeyCaptions();
+                                           }}};
+    for (UINT key : keys) steps.push_back(InputStep{key, u"", [] { return headless::TopDialog() != nullptr; }, {}, {}});
+    headless::QueueInput(std::move(steps));
+    const BOOL result = properties ? ShowPropertiesDialog(&request.ofn) : ShowSaveDialog(&request.ofn);
+    EXPECT_TRUE(headless::Backend().Script().Empty());
+    return result;
+  }
+
+  std::vector<RecordedMessageBox>& Boxes() { return headless::Backend().MessageBoxes(); }
+
+  TempDir home_;
+  TempDir media_;
+  ScopedEnv homeEnv_{"HOME", home_.Path().c_str()};
+  ScopedEnv configEnv_{"XDG_CONFIG_HOME", (home_.Path() / "conf").c_str()};
+  ScopedEnv documentsEnv_{"XDG_DOCUMENTS_DIR", nullptr};
+  ScopedEnv mediaEnv_{"FOLIAN_MEDIA_DIR", media_.Path().c_str()};
+  Controls shown_;
+  std::u16string title_;
+  std::vector<std::u16string> captions_;
+};
+
+TEST_F(SaveAsDialogTest, ComposesThePathFromTheDocumentsPlace) {
+  struct Case {
+    const char* what;
+    fs::path document;
+    std::u16string name, folder, location;
+    fs::path saved;
+  } cases[] = {
+      {"on a card", Card() / "Documents/Books/a.pdf", u"a", u"Books", u"Storage Card", Card() / "Documents/Books/a.txt"},
+      {"in main memory", Documents() / "Notes/b.pdf", u"b", u"Notes", u"Main Memory", Documents() / "Notes/b.txt"},
+      {"elsewhere", home_.Path() / "Books/c.pdf", u"c", u"None", u"Main Memory", Documents() / "c.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request request(c.document);
+    EXPECT_TRUE(Run(request, {VK_TSOFT1}));
+    EXPECT_EQ(Control(shown_, IDC_SAVE_NAME).text, c.name);
+    EXPECT_EQ(Control(shown_, IDC_SAVE_FOLDER).text, c.folder);
+    EXPECT_EQ(Control(shown_, IDC_SAVE_LOCATION).text, c.location);
+    EXPECT_EQ(Control(shown_, IDC_SAVE_TYPE).text, u"Text (*.txt)");
+    EXPECT_EQ(captions_, (std::vector<std::u16string>{u"Save", u"Cancel"}));
+    EXPECT_EQ(request.File(), c.saved);
+    EXPECT_EQ(request.ofn.nFilterIndex, 1u);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SaveAsDialogTest, AsksBeforeOverwriting) {
+  std::ofstream(Documents() / "a.txt") << "old";
+  for (int answer : {IDYES, IDNO}) {
+    Boxes().clear();
+    Request request(home_.Path() / "a.pdf");
+    headless::Backend().AnswerNextMessageBox(answer);
+    // After No the dialog is still there, and Cancel ends it.
+    std::vector<UINT> keys{VK_TSOFT1};
+    if (answer == IDNO) keys.push_back(VK_TSOFT2);
+    EXPECT_EQ(Run(request, keys), answer == IDYES);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"The file already exists. Would you like to overwrite the current file?");
+    EXPECT_EQ(Boxes()[0].caption, u"Save As");
+    EXPECT_EQ(Boxes()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(request.File(), answer == IDYES ? Documents() / "a.txt" : home_.Path() / "a.txt");
+  }
+  EXPECT_EQ(headless::Beeps(), (std::vector<UINT>{MB_ICONQUESTION, MB_ICONQUESTION}));
+}
+
+TEST_F(SaveAsDialogTest, OffersToCreateTheFolderOfAnotherCard) {
+  // Down twice reaches the location list; Right steps from "Main Memory" to the first card.
+  for (int answer : {IDNO, IDYES}) {
+    Boxes().clear();
+    Request request(Documents() / "a.pdf");
+    headless::Backend().AnswerNextMessageBox(answer);
+    std::vector<UINT> keys{VK_DOWN, VK_DOWN, VK_RIGHT, VK_TSOFT1};
+    if (answer == IDNO) keys.push_back(VK_TSOFT2);
+    const BOOL saved = Run(request, keys);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"The folder does not exist. Would you like to create the folder?");
+    EXPECT_EQ(saved, answer == IDYES);
+    EXPECT_EQ(fs::is_directory(media_.Path() / "Another/Documents"), answer == IDYES);
+    if (saved) {
+      EXPECT_EQ(request.File(), media_.Path() / "Another/Documents/a.txt");
+    }
+  }
+}
+
+TEST_F(SaveAsDialogTest, EmptyNameLeavesOnlyTheExtension) {
+  Request request(Documents() / "a.pdf");
+  EXPECT_TRUE(Run(request, {VK_TBACK, VK_TSOFT1}));
+  EXPECT_EQ(request.File(), Documents() / ".txt");
+}
+
+TEST_F(SaveAsDialogTest, RefusesAPathLongerThanTheBuffer) {
+  const std::u16string saved = (Documents() / "Books/a.txt").u16string();
+  struct Case {
+    DWORD maxFile;
+    BOOL result;
+  } cases[] = {{static_cast<DWORD>(saved.size()), FALSE}, {static_cast<DWORD>(saved.size() + 1), TRUE}};
+  for (const Case& c : cases) {
+    Boxes().clear();
+    Request request(Documents() / "Books/a.pdf");
+    request.ofn.Flags &= ~OFN_OVERWRITEPROMPT;
+    request.ofn.nMaxFile = c.maxFile;
+    std::vector<UINT> keys{VK_TSOFT1};
+    if (!c.result) keys.push_back(VK_TSOFT2);
+    EXPECT_EQ(Run(request, keys), c.result);
+    if (c.result) {
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(request.File().u16string(), saved);
+    } else {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0].text, u"The file name is too long.");
+      EXPECT_EQ(Boxes()[0].caption, u"Save As");
+      EXPECT_EQ(request.File(), Documents() / "Books/a.txt");
+    }
+  }
+}
+
+TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
+  struct Case {
+    fs::path file;
+    bool removable;
+  } cases[] = {{Documents() / "Books/book.pdf", false}, {Card() / "Documents/Books/book.pdf", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    std::ofstream(c.file) << std::string(1536, 'x');
+    const std::u16string path = c.file.u16string();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+
+    // Down reaches Read-only, then Hidden; the action key turns each on.
+    Request request(c.file, true);
+    EXPECT_TRUE(Run(request, {VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN, VK_TSOFT1}, true));
+    EXPECT_EQ(title_, u"File Properties");
+    EXPECT_EQ(captions_, (std::vector<std::u16string>{u"Done", u"Cancel"}));
+    EXPECT_EQ(Control(shown_, IDC_SAVE_NAME).text, u"book");
+    EXPECT_FALSE(Control(shown_, IDC_SAVE_FOLDER).enabled);
+    EXPECT_FALSE(Control(shown_, IDC_SAVE_LOCATION).enabled);
+    EXPECT_FALSE(Control(shown_, IDC_SAVE_TYPE).enabled);
+    EXPECT_EQ(Control(shown_, IDC_PROP_SIZE).text, u"1.5 KB");
+    EXPECT_EQ(Control(shown_, IDC_PROP_CREATED).text, FormatFileTime(data.ftCreationTime));
+    EXPECT_EQ(Control(shown_, IDC_PROP_ACCESSED).text, FormatFileTime(data.ftLastAccessTime));
+    EXPECT_EQ(Control(shown_, IDC_PROP_WRITTEN).text, FormatFileTime(data.ftLastWriteTime));
+    for (const auto& control : shown_) EXPECT_TRUE(control.style & WS_VISIBLE) << control.id;
+    EXPECT_FALSE(Control(shown_, IDC_ATTR_READONLY).checked);
+    EXPECT_FALSE(Control(shown_, IDC_ATTR_HIDDEN).checked);
+    EXPECT_EQ(Control(shown_, IDC_ATTR_REMOVABLE).checked, c.removable);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(fs::status(c.file).permissions() & fs::perms::owner_write, fs::perms::none);
+
+    // The boxes show what the file keeps; turning Read-only off gives the owner write permission back.
+    Request again(c.file, true);
+    EXPECT_TRUE(Run(again, {VK_DOWN, VK_RETURN, VK_TSOFT1}, true));
+    EXPECT_TRUE(Control(shown_, IDC_ATTR_READONLY).checked);
+    EXPECT_TRUE(Control(shown_, IDC_ATTR_HIDDEN).checked);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_NE(fs::status(c.file).permissions() & fs::perms::owner_write, fs::perms::none);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(SaveAsDialogTest, PropertiesOfAMissingFileShowOnlyThePlace) {
+  Request request(Documents() / "gone.pdf", true);
+  EXPECT_FALSE(Run(request, {VK_TSOFT2}, true));
+  EXPECT_TRUE(Control(shown_, IDC_SAVE_NAME).style & WS_VISIBLE);
+  EXPECT_FALSE(Control(shown_, IDC_PROP_SIZE).style & WS_VISIBLE);
+  EXPECT_FALSE(Control(shown_, IDC_ATTR_READONLY).style & WS_VISIBLE);
+}
+
+}  // namespace
