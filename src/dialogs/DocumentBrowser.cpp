@@ -2,8 +2,11 @@
 // folder, folders first, that the user walks with the keypad until a document is chosen.
 #include "dialogs/DocumentBrowser.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +73,6 @@ struct SelectState {
   FolderListing listing;
   SortOrder order = SortOrder::Name;
   LeftKey leftKey = LeftKey::UpFolder;
-  int cards = 0;
 };
 
 // The state of the one Select dialog there is.
@@ -250,6 +252,17 @@ void Activate(SelectState& state, int row) {
   }
 }
 
+// A card mounted read-only, or whose folder has no write permission for its owner, is left out
+// even for a user (root) whom the permission would not stop.
+bool IsWritableFolder(const std::u16string& path) {
+  const std::filesystem::path native(path);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(native, error);
+  return !error && std::filesystem::is_directory(status) &&
+         (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none &&
+         ::access(native.c_str(), W_OK) == 0;
+}
+
 void FirstCard(void* context, LPCWSTR path) {
   auto* first = static_cast<std::u16string*>(context);
   if (first->empty()) *first = path;
@@ -410,8 +423,8 @@ void Initialise(HWND dialog, SelectState& state) {
   FitList(state);
   SetFocus(state.list);
 
-  state.cards = EnumStorageCards(nullptr, nullptr);
-  EnableMenuItem(state.menu, kLocationFirst + kStorageCard, state.cards > 0 ? MF_ENABLED : MF_GRAYED);
+  const int cards = EnumStorageCards(nullptr, nullptr);
+  EnableMenuItem(state.menu, kLocationFirst + kStorageCard, cards > 0 ? MF_ENABLED : MF_GRAYED);
 
   // A file path names the document to select in its folder; without one, the initial folder.
   const OPENFILENAMEW& request = *state.request;
@@ -459,11 +472,7 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 int EnumStorageCards(StorageCardProc proc, void* context) {
   int count = 0;
   for (const StorageCard& card : FindStorageCards()) {
-    const DWORD attributes = GetFileAttributesW(card.root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) ||
-        card.name.starts_with(u'.')) {
-      continue;
-    }
+    if (card.name.starts_with(u'.') || !IsWritableFolder(card.root)) continue;
     ++count;
     if (proc != nullptr) proc(context, card.root.c_str());
   }

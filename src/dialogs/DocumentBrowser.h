@@ -13,7 +13,7 @@ BOOL ShowOpenDialog(OPENFILENAMEW* request);
 
 // Called with the caller's context and the full path of one storage card.
 using StorageCardProc = void (*)(void* context, LPCWSTR path);
-// The storage cards that can be written: of the removable media (FindStorageCards), those that
-// are visible and not read-only. Calls `proc`, when given, for each in that order and returns
-// their number.
+// The storage cards that can be written: of the removable media (FindStorageCards), those whose
+// name does not begin with a dot and that are neither mounted read-only nor without their owner's
+// write permission. Calls `proc`, when given, for each in that order and returns their number.
 int EnumStorageCards(StorageCardProc proc, void* context);

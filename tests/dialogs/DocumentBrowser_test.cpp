@@ -375,7 +375,11 @@ TEST_F(DocumentBrowser, LocationEntriesGoToTheirFolders) {
     if (!c.cards) fs::remove_all(media_ / "card1");
     OpenRequest open(docs_ / "alpha");
     std::u16string folder;
-    EXPECT_FALSE(Browse(open, Join({Menu({c.entry}), {Check([&] { folder = ShownFolder(); }), Key(VK_TBACK)}})));
+    // A grey entry leaves the menu open; Back closes it.
+    std::vector<InputStep> closeMenu;
+    if (!c.cards) closeMenu.push_back(Key(VK_TBACK));
+    EXPECT_FALSE(Browse(open, Join({Menu({c.entry}), std::move(closeMenu),
+                                    {Check([&] { folder = ShownFolder(); }), Key(VK_TBACK)}})));
     EXPECT_EQ(folder, c.folder);
   }
 }

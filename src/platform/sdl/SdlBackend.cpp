@@ -1,9 +1,13 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include <cstdlib>
+#include <string_view>
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/DeviceCore.h"
 #include "platform/GdiTable.h"
@@ -85,6 +89,14 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int s
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a desktop SDL falls back to drivers that show nothing; only a driver the user asked
+  // for by name is taken then.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != "x11" && driver != "wayland") {
+    SDL_Quit();
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one";
     return nullptr;
   }
   auto state = std::make_unique<SdlWindowState>();
