@@ -23,7 +23,7 @@ namespace {
 
 constexpr INT_PTR kNoSoftKeys = -10;
 constexpr WORD kSaveCommand = 45001;
-constexpr UINT kHelpTopic = 1800;
+constexpr UINT kHelpTopic = IDS_HELP_SAVE_AS;
 constexpr int kNameCapacity = 261;
 constexpr const WCHAR* kCaption = u"Save As";
 

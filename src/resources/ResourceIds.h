@@ -48,6 +48,7 @@ inline constexpr UINT IDS_HELP_LOGIN = 121;
 inline constexpr UINT IDS_HELP_FONT = 1200;
 inline constexpr UINT IDS_HELP_ABOUT = 1400;
 inline constexpr UINT IDS_HELP_FIND = 1700;
+inline constexpr UINT IDS_HELP_SAVE_AS = 1800;
 // Soft-key captions.
 inline constexpr UINT IDS_MENU = 1000;
 inline constexpr UINT IDS_DONE = 1001;

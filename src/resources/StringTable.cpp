@@ -45,6 +45,7 @@ constexpr std::array Strings{
                 u"Website."},
     StringEntry{IDS_ABOUT_WEB, u"Quillane on the web:\r\n" FOLIAN_WEBSITE},
     StringEntry{IDS_HELP_FIND, u"find"},
+    StringEntry{IDS_HELP_SAVE_AS, u"saveas"},
     StringEntry{IDS_MAIN_OPEN, u"Open"},
     StringEntry{IDS_MAIN_MENU, u"Menu"},
     StringEntry{IDS_DIALOG_DONE, u"Done"},

@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlBackend.h"
 
-#include <cstdlib>
-#include <string_view>
 #include <SDL.h>
 
 #include <algorithm>
