@@ -162,7 +162,8 @@ TEST_F(OpenDocumentTest, CancelledPasswordLeavesTheViewEmpty) {
 TEST_F(OpenDocumentTest, HandedOverPathOpensInTheRunningViewer) {
   ASSERT_TRUE(Start(WriteBook("first.txt", 20)));
   const auto second = WriteBook("second.txt", 20);
-  const std::u16string path(second.string().begin(), second.string().end());
+  const std::string narrow = second.string();
+  const std::u16string path(narrow.begin(), narrow.end());
   COPYDATASTRUCT data{};
   data.dwData = 2;
   data.cbData = static_cast<DWORD>((path.size() + 1) * 2);
