@@ -50,11 +50,20 @@ std::u16string WidePath(const std::string& path) {
   return wide;
 }
 
+std::string Narrow(const std::u16string& text) {
+  std::string narrow(text.size() * 3 + 1, '\0');
+  const int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                                        static_cast<int>(narrow.size()), nullptr, nullptr);
+  narrow.resize(static_cast<std::size_t>(std::max(count, 0)));
+  return narrow;
+}
+
 int RunViewer(const Options& options) {
   HINSTANCE module = ViewerModule();
   RegisterResources(module, &ViewerResources());
   std::u16string commandLine;
-  if (options.document) commandLine = WidePath(*options.document);
+  // The recent list and the cache file name keep the path: make it independent of this folder.
+  if (options.document) commandLine = WidePath(std::filesystem::absolute(*options.document).string());
   return WinMain(module, nullptr, commandLine.data(), SW_SHOW);
 }
 
@@ -80,6 +89,10 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   Device device(std::move(deviceOptions));
   headless::QueueInput(std::move(*steps));
   const int result = RunViewer(options);
+  // Nobody sees the headless device's message boxes: they are answered at once and told here.
+  for (const RecordedMessageBox& box : headless::Backend().MessageBoxes()) {
+    std::fprintf(stderr, "folian: message \"%s\": %s\n", Narrow(box.caption).c_str(), Narrow(box.text).c_str());
+  }
   if (screenshotFailed) {
     std::fprintf(stderr, "folian: cannot write the screenshot %s\n", options.screenshot.c_str());
     return 1;
