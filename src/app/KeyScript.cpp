@@ -37,18 +37,23 @@ std::optional<UINT> KeyOf(const std::string& name) {
   return std::nullopt;
 }
 
-// Ctrl+letter: the accelerators, pressed with Control held.
-std::optional<InputStep> ControlKey(const std::string& name) {
+// Ctrl+letter: the accelerators. Control is held from the key until the queue has taken the key's
+// messages, since the message loop asks for it when it translates them, not when they are posted.
+std::optional<std::vector<InputStep>> ControlKey(const std::string& name) {
   if (name.size() != 6 || name.rfind("ctrl+", 0) != 0 || name[5] < 'a' || name[5] > 'z') return std::nullopt;
   const UINT key = static_cast<UINT>('A' + (name[5] - 'a'));
-  InputStep step;
-  step.action = [key] {
+  InputStep press;
+  press.action = [key] {
     DeviceCore& core = Device::Current().Core();
     core.SetModifiers(true);
     core.DeliverKey(key);
-    core.SetModifiers(false);
   };
-  return step;
+  InputStep release;
+  release.action = [] { Device::Current().Core().SetModifiers(false); };
+  std::vector<InputStep> steps;
+  steps.push_back(std::move(press));
+  steps.push_back(std::move(release));
+  return steps;
 }
 
 // "61s", "500ms", "2m": device time.
@@ -79,25 +84,25 @@ InputStep WaitForPagination() {
   return step;
 }
 
-std::optional<InputStep> StepOf(std::string_view item) {
+std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
   const std::string lowered = Lower(item);
   if (lowered.rfind("text=", 0) == 0 && item.size() > 5) {
     InputStep step;
     for (char c : item.substr(5)) step.text += c == '_' ? u' ' : static_cast<char16_t>(static_cast<unsigned char>(c));
-    return step;
+    return std::vector{std::move(step)};
   }
-  if (lowered == "wait=pagination") return WaitForPagination();
+  if (lowered == "wait=pagination") return std::vector{WaitForPagination()};
   if (lowered.rfind("wait=", 0) == 0) {
     const auto duration = DurationOf(std::string_view(lowered).substr(5));
     if (!duration) return std::nullopt;
     InputStep step;
     step.advance = *duration;
-    return step;
+    return std::vector{std::move(step)};
   }
   if (auto key = KeyOf(lowered)) {
     InputStep step;
     step.key = *key;
-    return step;
+    return std::vector{std::move(step)};
   }
   return ControlKey(lowered);
 }
@@ -112,12 +117,12 @@ std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, st
     const std::string_view item = script.substr(position, end == std::string_view::npos ? end : end - position);
     position = end == std::string_view::npos ? script.size() : end + 1;
     if (item.empty()) continue;
-    std::optional<InputStep> step = StepOf(item);
-    if (!step) {
+    std::optional<std::vector<InputStep>> itemSteps = StepOf(item);
+    if (!itemSteps) {
       error = "unknown key or wait in --keys: \"" + std::string(item) + "\"";
       return std::nullopt;
     }
-    steps.push_back(std::move(*step));
+    for (InputStep& step : *itemSteps) steps.push_back(std::move(step));
   }
   return steps;
 }

@@ -1,0 +1,241 @@
+// The `folian` executable as a user starts it: its options and exit codes, a headless run that
+// plays keys and writes a screenshot, the refusal to start without a display, and a second start
+// that hands its document to the viewer already running.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "app/AppFixture.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PngFiles.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Environment changes for a child: a variable set to a value, or removed.
+using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Our environment with `changes` applied.
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const std::string name = text.substr(0, text.find('='));
+    bool changed = false;
+    for (const auto& change : changes) changed = changed || change.first == name;
+    if (!changed) entries.push_back(text);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) entries.push_back(name + "=" + *value);
+  }
+  return entries;
+}
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The built viewer run with arguments and an environment, no shell involved; its standard output
+// and error both go to a file. A child still running when the object goes is killed.
+class Viewer {
+ public:
+  Viewer(const std::vector<std::string>& arguments, const EnvChanges& changes, fs::path output)
+      : output_(std::move(output)) {
+    std::vector<std::string> argv{FOLIAN_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::vector<std::string> environment = ChildEnvironment(changes);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ > 0) exited_ = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  }
+  ~Viewer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  // The exit code; -1 when it could not be started, did not end within `timeout`, or was killed.
+  int Wait(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0 || !exited_) return -1;
+    pollfd ended{exited_.Get(), POLLIN, 0};
+    if (::poll(&ended, 1, static_cast<int>(timeout.count())) != 1) return -1;
+    int status = 0;
+    const pid_t reaped = ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output() const { return ReadWhole(output_); }
+
+ private:
+  fs::path output_;
+  pid_t pid_ = 0;
+  UniqueFd exited_;
+};
+
+// Each run gets its own settings and instance folders, so it neither meets a viewer the user runs
+// nor leaves settings behind.
+class CliTest : public AppTest {
+ protected:
+  struct Outcome {
+    int exitCode;
+    std::string output;
+  };
+  EnvChanges Isolated() const {
+    return {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()}, {"XDG_RUNTIME_DIR", runtime_.Path().string()}};
+  }
+  Outcome Run(const std::vector<std::string>& arguments, EnvChanges changes = {}) {
+    EnvChanges all = Isolated();
+    all.insert(all.end(), changes.begin(), changes.end());
+    Viewer viewer(arguments, all, Files() / "output.log");
+    const int code = viewer.Wait(120s);
+    return {code, viewer.Output()};
+  }
+
+  TempDir childConfig_;
+  TempDir runtime_;
+};
+
+TEST_F(CliTest, HelpAndVersionEndWithoutError) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option : {"--device", "--scale", "--codepage", "--headless", "--keys", "--screenshot"}) {
+    EXPECT_NE(help.output.find(option), std::string::npos) << option << " in " << help.output;
+  }
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.output.starts_with("folian ")) << version.output;
+}
+
+TEST_F(CliTest, UnusableCommandLineEndsWithCodeTwoAndSaysWhy) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;  // what the message names
+  };
+  const Case cases[] = {
+      {{"--scale", "0"}, "--scale"},
+      {{"--device", "nokia"}, "nokia"},
+      {{"--codepage", "437"}, "437"},
+      {{"--bogus"}, "--bogus"},
+      {{"--keys", "Right"}, "--headless"},
+      {{"--screenshot", "shot.png"}, "--headless"},
+      {{"--headless", "--keys", "Right,Sideways"}, "\"Sideways\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+  }
+}
+
+TEST_F(CliTest, WithoutADisplayTheWindowRefusesAndPointsToHeadless) {
+  const Outcome outcome = Run({WriteBook("book.txt", 20).string()},
+                              {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
+}
+
+TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
+  const fs::path book = WriteBook("book.txt", 400);
+  const fs::path shot = Files() / "shot.png";
+  const Outcome outcome = Run({"--headless", "--keys", "wait=pagination,Right", "--screenshot", shot.string(), book.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  const std::optional<Surface> picture = ReadPng(shot);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->Width(), device().Profile().screenWidth);
+  EXPECT_EQ(picture->Height(), device().Profile().screenHeight);
+
+  // The run ended normally: the cache file beside the document keeps its place, so the same
+  // document opens here on the second screen too, and shows where the client area lies and what
+  // its bottom rows, the page indicator's baseline and the position bar, look like.
+  ASSERT_TRUE(Start(book));
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(Document()->currentPage, 1);
+  const RECT client = ViewProbe::Client();
+  POINT origin{0, 0};
+  ClientToScreen(App().MainWindow, &origin);
+  const auto pixel = [&](int x, int y) { return ToColor(picture->At(origin.x + x, origin.y + y)); };
+  EXPECT_EQ(pixel(1, client.bottom - 3), GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(pixel(client.right - 2, client.bottom - 3), GetSysColor(COLOR_INACTIVECAPTION));
+  for (int y = client.bottom - 3; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) {
+      ASSERT_EQ(pixel(x, y), ViewProbe::Pixel(x, y)) << "at " << x << "," << y;
+    }
+  }
+}
+
+// The viewer runs in this process on a device that publishes its window in an instance folder, as
+// the executable's device does; the real executable then starts a second time.
+class SecondStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeviceOptions options;
+    options.configDir = config_.Path();
+    options.instanceDir = runtime_.Path();
+    device_ = std::make_unique<Device>(std::move(options));
+    RegisterResources(Module(), &ViewerResources());
+  }
+  void TearDown() override {
+    EndViewer();
+    RegisterResources(Module(), nullptr);
+    device_.reset();
+  }
+  static HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
+
+  fs::path WriteBook(const std::string& name) {
+    const fs::path path = files_.Path() / name;
+    std::ofstream(path) << "A short book.\n";
+    return path;
+  }
+
+  TempDir config_;
+  TempDir runtime_;
+  TempDir childConfig_;
+  TempDir files_;
+  std::unique_ptr<Device> device_;
+};
+
+TEST_F(SecondStartTest, SecondStartHandsItsDocumentOverAndEnds) {
+  const fs::path first = WriteBook("first.txt");
+  const fs::path second = WriteBook("second.txt");
+  std::u16string line = first.u16string();
+  ASSERT_TRUE(StartViewer(Module(), line.data(), SW_SHOW));
+  headless::PumpUntilIdle();
+  ASSERT_STREQ(FolianApp->DocumentPath.Text(), first.c_str());
+
+  Viewer viewer({"--headless", second.string()},
+                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()}, {"XDG_RUNTIME_DIR", runtime_.Path().string()}},
+                files_.Path() / "output.log");
+  EXPECT_TRUE(headless::PumpUntil(
+      [&] { return FolianApp->Document != nullptr && second == FolianApp->DocumentPath.Text(); }, 60s));
+  EXPECT_EQ(viewer.Wait(60s), 0) << viewer.Output();
+  EXPECT_EQ(headless::Backend().RaiseCount(), 1);
+  EXPECT_EQ(headless::Backend().MessageBoxes().size(), 0U);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The file and option commands of the main window end to end: Save As Text, Properties, Help,
+// the About accelerator and Backlight On.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "app/AppFixture.h"
+#include "app/KeyScript.h"
+#include "dialogs/BacklightKeeper.h"
+#include "dialogs/FileFormatting.h"
+#include "platform/registry.h"
+#include "resources/ResourceIds.h"
+#include "support/PdfWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<DWORD> ReadSetting(const WCHAR* path, const WCHAR* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD data = 0;
+  DWORD size = sizeof(data);
+  const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS ? std::optional(data) : std::nullopt;
+}
+
+void WriteSetting(const WCHAR* path, const WCHAR* name, DWORD data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+  RegCloseKey(key);
+}
+
+std::u16string ControlText(const std::vector<headless::DialogControlInfo>& controls, UINT id) {
+  for (const auto& control : controls) {
+    if (control.id == static_cast<int>(id)) return control.text;
+  }
+  return u"(missing)";
+}
+
+bool DialogShown() { return headless::TopDialog() != nullptr; }
+
+class FileCommandsTest : public AppTest {
+ protected:
+  // Documents live in the documents folder, where the Save File As dialog saves; no storage cards.
+  fs::path Documents() const { return Files() / "Documents"; }
+
+  fs::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages) {
+    PdfWriter writer;
+    writer.AddPages(pages);
+    const fs::path path = Documents() / name;
+    writer.Write(path);
+    return path;
+  }
+
+  // Runs `command`, which shows a dialog: takes its controls and title as they first show, lets
+  // `edit` change the dialog, then presses `key`.
+  void RunDialogCommand(UINT command, UINT key, std::function<void(HWND)> edit = {}) {
+    shown_.clear();
+    title_.clear();
+    headless::QueueInput({InputStep{0, u"", DialogShown, {}, [this, edit] {
+                                      shown_ = headless::DialogControls();
+                                      title_ = headless::TitleText();
+                                      if (edit) edit(headless::TopDialog());
+                                    }},
+                          InputStep{key, u"", DialogShown, {}, {}}});
+    Command(command);
+    EXPECT_TRUE(headless::Backend().Script().Empty());
+    EXPECT_FALSE(DialogShown());
+  }
+
+  void SetUp() override {
+    AppTest::SetUp();
+    fs::create_directories(Documents());
+    fs::create_directories(Files() / "media");
+  }
+
+  std::vector<headless::DialogControlInfo> shown_;
+  std::u16string title_;
+
+ private:
+  ScopedEnv documents_{"XDG_DOCUMENTS_DIR", (Files() / "Documents").string()};
+  ScopedEnv media_{"FOLIAN_MEDIA_DIR", (Files() / "media").string()};
+  ScopedEnv zone_{"TZ", "UTC0"};
+};
+
+TEST_F(FileCommandsTest, SaveAsTextWritesThePdfsTextUnderTheProposedName) {
+  const std::vector<PdfPage> pages = GeneratePages(3, 20, 7);
+  ASSERT_TRUE(Start(WritePdf("novel.pdf", pages)));
+  ASSERT_TRUE(WaitForPagination());
+  RunDialogCommand(IDM_SAVE_AS_TEXT, VK_TSOFT1);
+  EXPECT_EQ(title_, u"Save File As");
+  EXPECT_EQ(ControlText(shown_, IDC_SAVE_NAME), u"novel");
+  EXPECT_EQ(ControlText(shown_, IDC_SAVE_TYPE), u"Text (*.txt)");
+  EXPECT_EQ(ReadWhole(Documents() / "novel.txt"), PopplerText(pages));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsTextOfAPlainTextDocumentWritesNothing) {
+  // A page of plain text: the proposed notes.txt is a new file that must not appear.
+  const fs::path page = Documents() / "notes.htm";
+  fs::rename(WriteBook("notes.htm", 30), page);
+  ASSERT_TRUE(Start(page));
+  RunDialogCommand(IDM_SAVE_AS_TEXT, VK_TSOFT1);
+  EXPECT_EQ(title_, u"Save File As");
+  EXPECT_EQ(ControlText(shown_, IDC_SAVE_NAME), u"notes");
+  EXPECT_FALSE(fs::exists(Documents() / "notes.txt"));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsTextThatCannotWriteSaysSo) {
+  ASSERT_TRUE(Start(WritePdf("novel.pdf", GeneratePages(1, 10))));
+  ASSERT_TRUE(WaitForPagination());
+  // The name makes a path through the document itself, a file where a folder must be.
+  RunDialogCommand(IDM_SAVE_AS_TEXT, VK_TSOFT1,
+                   [](HWND dialog) { SetDlgItemTextW(dialog, IDC_SAVE_NAME, u"novel.pdf/copy"); });
+  ASSERT_EQ(MessageBoxes().size(), 1U);
+  EXPECT_EQ(MessageBoxes()[0].text, u"Unable to save the text file.");
+  EXPECT_EQ(MessageBoxes()[0].caption, u"Error");
+  EXPECT_TRUE(fs::is_regular_file(Documents() / "novel.pdf"));
+}
+
+TEST_F(FileCommandsTest, PropertiesShowTheDocumentsSizeAndDates) {
+  const fs::path book = Documents() / "sized.txt";
+  std::string text;
+  while (text.size() < 1536) text += "Twenty characters.\n";
+  text.resize(1536);
+  std::ofstream(book, std::ios::binary) << text;
+  ASSERT_TRUE(Start(book));
+  ASSERT_TRUE(WaitForPagination());
+  // 2024-01-02 03:04:05 UTC, set after the document was read so that reading leaves it alone.
+  const timespec times[2] = {{1704164645, 0}, {1704164645, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+  ::tzset();
+  RunDialogCommand(IDM_PROPERTIES, VK_TSOFT2);
+  EXPECT_EQ(title_, u"File Properties");
+  EXPECT_EQ(ControlText(shown_, IDC_SAVE_NAME), u"sized");
+  EXPECT_EQ(ControlText(shown_, IDC_PROP_SIZE), u"1.5 KB");
+  EXPECT_EQ(ControlText(shown_, IDC_PROP_ACCESSED), u"01/02/24 03:04:05");
+  EXPECT_EQ(ControlText(shown_, IDC_PROP_WRITTEN), u"01/02/24 03:04:05");
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(book.u16string().c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(ControlText(shown_, IDC_PROP_CREATED), FormatFileTime(data.ftCreationTime));
+}
+
+TEST_F(FileCommandsTest, HelpOpensTheMainTopicOfTheHelpPage) {
+  ASSERT_TRUE(Start(WriteBook("book.txt", 20)));
+  Command(IDM_HELP);
+  ASSERT_EQ(headless::LaunchedCommands().size(), 1U);
+  const std::vector<std::string>& command = headless::LaunchedCommands()[0];
+  ASSERT_EQ(command.size(), 2U);
+  EXPECT_EQ(command[0], "xdg-open");
+  EXPECT_TRUE(command[1].starts_with("file:///")) << command[1];
+  EXPECT_TRUE(command[1].ends_with("/folian.htm#main")) << command[1];
+}
+
+// The message loop of the viewer, with its accelerators, until the script has run.
+void RunLoopWithAccelerators() {
+  HACCEL accelerators = LoadAcceleratorsW(ModuleInstance, MAKEINTRESOURCEW(IDA_MAIN));
+  ASSERT_NE(accelerators, nullptr);
+  headless::QueueInput({InputStep{0, u"", {}, {}, [] { PostQuitMessage(0); }}});
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0)) {
+    if (TranslateAcceleratorW(message.hwnd, accelerators, &message) != 0) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  DestroyAcceleratorTable(accelerators);
+}
+
+TEST_F(FileCommandsTest, ControlAOpensAboutAndControlQDoesNothing) {
+  struct Case {
+    const char* keys;
+    bool about;
+  };
+  const Case cases[] = {{"Ctrl+A", true}, {"Ctrl+Q", false}};
+  ASSERT_TRUE(Start(WriteBook("book.txt", 20)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string error;
+    auto steps = ParseKeyScript(c.keys, error);
+    ASSERT_TRUE(steps) << error;
+    bool about = false;
+    // The About screen, once up, is seen and closed with Back.
+    steps->push_back(InputStep{0, u"", {}, {}, [&about] {
+                                 about = headless::TitleText() == u"About";
+                                 if (about) headless::QueueInput({InputStep{VK_TBACK, u"", {}, {}, {}}});
+                               }});
+    headless::QueueInput(std::move(*steps));
+    RunLoopWithAccelerators();
+    EXPECT_EQ(about, c.about);
+    EXPECT_FALSE(DialogShown());
+    EXPECT_NE(Document(), nullptr);
+  }
+}
+
+TEST_F(FileCommandsTest, BacklightOnKeepsTheDisplayLitUntilSwitchedOffOrTheEnd) {
+  WriteSetting(kBacklightKey, u"BatteryTimeout", 30);
+  WriteSetting(kScreenSaverKey, u"Mode", 2);
+  ASSERT_TRUE(Start(WriteBook("book.txt", 20)));
+  EXPECT_FALSE(MenuChecked(IDM_BACKLIGHT));
+  struct Step {
+    bool checked;
+    DWORD timeout;
+    DWORD mode;
+  };
+  for (const Step& step : {Step{true, KeepOnTimeout, 1}, Step{false, 30, 2}, Step{true, KeepOnTimeout, 1}}) {
+    Command(IDM_BACKLIGHT);
+    EXPECT_EQ(MenuChecked(IDM_BACKLIGHT), step.checked);
+    EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), step.timeout);
+    EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), step.mode);
+  }
+  EndViewer();
+  EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), 30U);
+  EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), 2U);
+}
+
+}  // namespace
