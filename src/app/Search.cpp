@@ -29,9 +29,11 @@ bool CFolianApp::MarkMatches(CTextBufor& text) {
     if (screen.compare(i, wanted.size(), wanted) != 0) continue;
     seen = true;
     // The source's positions count characters the layout skipped; the marks count laid-out ones.
+    // A highlighted segment leaves its last character in the normal colours, so the mark reaches
+    // one character past the match: the whole match shows highlighted.
     const int from = Screen.LaidOutPosition(static_cast<int>(i));
     const int last = Screen.LaidOutPosition(static_cast<int>(i + wanted.size()) - 1);
-    if (from >= 0 && last >= from) Screen.MarkRange(from, last + 1);
+    if (from >= 0 && last >= from) Screen.MarkRange(from, last + 2);
   }
   return seen;
 }
