@@ -186,7 +186,7 @@ void Initialise(HWND dialog, OPENFILENAMEW* request) {
 
   const PathParts parts = SplitPath(request->lpstrFile != nullptr ? request->lpstrFile : u"");
   SetDlgItemTextW(dialog, IDC_SAVE_NAME, parts.name.c_str());
-  const std::u16string_view extension =
+  const std::u16string extension =
       parts.extension.empty() && request->lpstrDefExt != nullptr ? request->lpstrDefExt : parts.extension;
   state.cards = WritableCards();
   const LRESULT location = FillLocations(dialog, parts.folder);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <string_view>
 
 #include "platform/DeviceCore.h"
 #include "platform/GdiTable.h"
@@ -81,20 +80,23 @@ std::u16string Utf8ToWide(const char* text) {
   return wide;
 }
 
+bool HasVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int scale, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+  // Without a desktop SDL would fall back to drivers that show nothing; a driver the user names
+  // in SDL_VIDEODRIVER is taken all the same.
+  if (!HasVariable("SDL_VIDEODRIVER") && !HasVariable("DISPLAY") && !HasVariable("WAYLAND_DISPLAY")) {
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one";
     return nullptr;
   }
-  // Without a desktop SDL falls back to drivers that show nothing; only a driver the user asked
-  // for by name is taken then.
-  const std::string_view driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != "x11" && driver != "wayland") {
-    SDL_Quit();
-    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one";
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
     return nullptr;
   }
   auto state = std::make_unique<SdlWindowState>();
