@@ -1,10 +1,12 @@
 // Opening documents: every way in (browser, recent list, command line, a second start) ends in
 // LoadDocument, which picks the source by the file's extension. Also the recent list's menu and
 // the two file commands on the open document, "Save As Text" and "Properties".
+#include <algorithm>
 #include <new>
 #include <string>
 
 #include "app/FolianApp.h"
+#include "dialogs/DialogHelpers.h"
 #include "dialogs/DocumentBrowser.h"
 #include "dialogs/SaveAsDialog.h"
 #include "document/FormatPdf.h"
@@ -15,7 +17,6 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "dialogs/DialogHelpers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "app/FolianApp.h"
 #include "platform/cursor.h"
-#include "platform/system.h"
 #include "platform/gdi.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace {
