@@ -114,6 +114,9 @@ class CFolianApp {
  private:
   // Lays out `text` into Screen with the document font and hands the count used back.
   void LayOutScreen(CTextBufor& text);
+  // Shows the screen `step` away from the current one (1 or -1) when the source has it; 1 when
+  // it was shown.
+  int ShowNeighbourScreen(int step);
   // Destroys the open document, which writes its cache file.
   void CloseDocument();
   // Shows the next screen for playback and highlights its first word or line.

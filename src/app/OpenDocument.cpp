@@ -37,6 +37,20 @@ std::string LowerExtension(const CMyString& path) {
 
 void ShowError(HWND owner, const WCHAR* text, const WCHAR* caption) { MessageBoxW(owner, text, caption, MB_ICONERROR); }
 
+// A request of the open, save or properties dialog for a file buffer of MAX_PATH characters.
+OPENFILENAMEW FileRequest(HWND owner, HINSTANCE instance, LPCWSTR filter, LPWSTR file, LPCWSTR title, DWORD flags) {
+  OPENFILENAMEW request{};
+  request.lStructSize = 76;
+  request.hwndOwner = owner;
+  request.hInstance = instance;
+  request.lpstrFilter = filter;
+  request.lpstrFile = file;
+  request.nMaxFile = MAX_PATH;
+  request.lpstrTitle = title;
+  request.Flags = flags;
+  return request;
+}
+
 }  // namespace
 
 int CFolianApp::LoadDocument(const CMyString& path) {
@@ -119,17 +133,10 @@ int CFolianApp::BrowseAndOpen() {
   WCHAR file[MAX_PATH] = {};
   WCHAR documents[MAX_PATH] = {};
   SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE);
-  OPENFILENAMEW request{};
-  request.lStructSize = 76;
-  request.hwndOwner = MainWindow;
-  request.hInstance = Instance;
-  request.lpstrFilter = OpenFilter;
+  OPENFILENAMEW request = FileRequest(MainWindow, Instance, OpenFilter, file, u"Select a Document",
+                                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
   request.nFilterIndex = 1;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
   request.lpstrInitialDir = documents;
-  request.lpstrTitle = u"Select a Document";
-  request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   if (!ShowOpenDialog(&request)) return -1;
   return LoadDocument(CMyString(file));
 }
@@ -178,15 +185,8 @@ void CFolianApp::SaveAsTextFlow() {
     if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
     name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
   }
-  OPENFILENAMEW request{};
-  request.lStructSize = 76;
-  request.hwndOwner = MainWindow;
-  request.hInstance = Instance;
-  request.lpstrFilter = SaveFilter;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = u"Save File As";
-  request.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+  OPENFILENAMEW request = FileRequest(MainWindow, Instance, SaveFilter, file, u"Save File As",
+                                      OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
   request.lpstrDefExt = u"txt";
   if (!ShowSaveDialog(&request)) return;
   RepaintFlags = REPAINT_ALL;
@@ -207,14 +207,7 @@ void CFolianApp::PropertiesFlow() {
   WCHAR file[MAX_PATH] = {};
   const WCHAR* wide = DocumentPath.GetWide();
   if (wide != nullptr) std::u16string_view(wide).copy(file, MAX_PATH - 1);
-  OPENFILENAMEW request{};
-  request.lStructSize = 76;
-  request.hwndOwner = MainWindow;
-  request.hInstance = Instance;
-  request.lpstrFilter = PropertiesFilter;
-  request.lpstrFile = file;
-  request.nMaxFile = MAX_PATH;
-  request.lpstrTitle = u"File Properties";
-  request.Flags = OFN_EXPLORER | OFN_PROPERTIESMODE;
+  OPENFILENAMEW request =
+      FileRequest(MainWindow, Instance, PropertiesFilter, file, u"File Properties", OFN_EXPLORER | OFN_PROPERTIESMODE);
   ShowPropertiesDialog(&request);
 }

@@ -59,12 +59,11 @@ int CFolianApp::ShowCurrentScreen() {
   return 0;
 }
 
-int CFolianApp::NextScreen() {
-  if (Document == nullptr) return 0;
+int CFolianApp::ShowNeighbourScreen(int step) {
   BeginBusy();
-  CTextBufor* text = Document->GetScreen(Document->currentPage + 1);
+  CTextBufor* text = Document->GetScreen(Document->currentPage + step);
   if (text != nullptr) {
-    Document->currentPage = Document->currentPage + 1;
+    Document->currentPage = Document->currentPage + step;
     LayOutScreen(*text);
     RepaintFlags = REPAINT_ALL;
     PartialRepaint = 1;
@@ -76,21 +75,14 @@ int CFolianApp::NextScreen() {
   return text != nullptr ? 1 : 0;
 }
 
+int CFolianApp::NextScreen() {
+  if (Document == nullptr) return 0;
+  return ShowNeighbourScreen(1);
+}
+
 int CFolianApp::PreviousScreen() {
   if (Document == nullptr || Document->currentPage < 1) return 0;
-  BeginBusy();
-  CTextBufor* text = Document->GetScreen(Document->currentPage - 1);
-  if (text != nullptr) {
-    Document->currentPage = Document->currentPage - 1;
-    LayOutScreen(*text);
-    RepaintFlags = REPAINT_ALL;
-    PartialRepaint = 1;
-    InvalidateRect(MainWindow, nullptr, TRUE);
-    text->Clear();
-    KillTimer(MainWindow, FirstScreenTimerId);
-  }
-  EndBusy();
-  return text != nullptr ? 1 : 0;
+  return ShowNeighbourScreen(-1);
 }
 
 int CFolianApp::GotoScreen(int number) {

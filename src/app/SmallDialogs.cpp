@@ -113,9 +113,7 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
       ShowHelp(dialog, helpTopic);
       return TRUE;
     case WM_HOTKEY:
-      if (HIWORD(static_cast<std::uintptr_t>(lParam)) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK:

@@ -137,3 +137,9 @@ int CountMenuItems(HMENU menu) {
   }
   return kMost;
 }
+
+BOOL PassBackToFocus(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(static_cast<std::uintptr_t>(lParam)) != VK_TBACK) return FALSE;
+  SHSendBackToFocusWindow(message, wParam, lParam);
+  return TRUE;
+}

@@ -12,6 +12,9 @@ void StretchDialogControls(HWND dialog, HFONT labelFont);
 // SHInitDialog with `flags`, then the soft-key bar `barId` of `module`; with `overrideBack`, Back
 // reaches the dialog as WM_HOTKEY. FALSE when the bar cannot be made.
 BOOL InitSoftKeyDialog(HWND dialog, HINSTANCE module, UINT barId, DWORD flags, BOOL overrideBack);
+// For a WM_HOTKEY of a dialog that took over Back: passes Back on to the focused control
+// (SHSendBackToFocusWindow) and returns TRUE; FALSE for any other hot key.
+BOOL PassBackToFocus(UINT message, WPARAM wParam, LPARAM lParam);
 // Gives the key with command `currentCommand` of `hwnd`'s bar the command `newCommand` and the
 // caption of string `captionId` (empty when it cannot be loaded).
 void SetSoftKey(HWND hwnd, UINT newCommand, UINT currentCommand, UINT captionId);

@@ -459,9 +459,7 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       return TRUE;
     }
     case WM_HOTKEY:
-      if (HIWORD(static_cast<std::uintptr_t>(lParam)) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     default:
       return FALSE;
   }

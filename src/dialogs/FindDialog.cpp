@@ -110,9 +110,7 @@ INT_PTR FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<INT_PTR>(FaceBrush());
     case WM_HOTKEY:
-      if (HIWORD(lParam) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     default:
       return FALSE;
   }

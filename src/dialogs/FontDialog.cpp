@@ -122,9 +122,7 @@ INT_PTR FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       ShowHelp(dialog, IDS_HELP_FONT);
       return TRUE;
     case WM_HOTKEY:
-      if (HIWORD(lParam) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     case WM_DESTROY:
       // However the dialog ends, its preview font goes with it.
       fontDialog.filled = false;

@@ -322,9 +322,7 @@ INT_PTR SaveAsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       ShowHelp(dialog, kHelpTopic);
       return TRUE;
     case WM_HOTKEY:
-      if (HIWORD(lParam) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     default:
       return FALSE;
   }

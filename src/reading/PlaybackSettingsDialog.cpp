@@ -128,9 +128,7 @@ INT_PTR PlaybackSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       StretchDialogControls(dialog, run->labelFont);
       return TRUE;
     case WM_HOTKEY:
-      if (HIWORD(static_cast<std::uintptr_t>(lParam)) != VK_TBACK) return FALSE;
-      SHSendBackToFocusWindow(message, wParam, lParam);
-      return TRUE;
+      return PassBackToFocus(message, wParam, lParam);
     case WM_HELP:
       ShowHelp(dialog, IDS_HELP_PLAYBACK);
       return TRUE;

@@ -14,53 +14,16 @@
 #include "platform/registry.h"
 #include "resources/ResourceIds.h"
 #include "support/PdfWriter.h"
+#include "support/RegistryValues.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 std::string ReadWhole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::optional<DWORD> ReadSetting(const WCHAR* path, const WCHAR* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  DWORD data = 0;
-  DWORD size = sizeof(data);
-  const LONG result = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS ? std::optional(data) : std::nullopt;
-}
-
-void WriteSetting(const WCHAR* path, const WCHAR* name, DWORD data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
-  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
-  RegCloseKey(key);
 }
 
 std::u16string ControlText(const std::vector<headless::DialogControlInfo>& controls, UINT id) {

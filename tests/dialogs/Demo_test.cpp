@@ -56,7 +56,7 @@ TEST_F(Demo, RightSoftKeyMenuSendsTheChosenCommand) {
   bool saved = false;
 
   headless::QueueInput({
-      InputStep{VK_TSOFT2, u"", [] { return headless::TitleText() == u"Select"; }, {}},
+      InputStep{VK_TSOFT2, u"", [] { return headless::TitleText() == u"Select"; }, {}, {}},
       InputStep{'2', u"",
                 [&] {
                   if (headless::MenuEntries().empty()) return false;
@@ -66,6 +66,7 @@ TEST_F(Demo, RightSoftKeyMenuSendsTheChosenCommand) {
                   saved = headless::SaveScreenshot(screenshot);
                   return true;
                 },
+                {},
                 {}},
   });
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &kDialog, nullptr, &DemoProc, 0), 45106);

@@ -18,6 +18,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 #include "support/DeviceFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -25,27 +26,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr WCHAR kFilter[] = u"Any e-Book\0*.pdf;*.txt\0PDF\0*.pdf\0Text\0*.txt\0";
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The open command's request.
 struct OpenRequest {

@@ -9,33 +9,9 @@
 
 #include "platform/datetime.h"
 #include "platform/file.h"
+#include "support/ScopedEnv.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object, then restores it; the time zone is
-// read again both times.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-    tzset();
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-    tzset();
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 FILETIME FromUnix(std::int64_t seconds) {
   const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600) * 10'000'000;

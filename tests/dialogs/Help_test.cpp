@@ -14,33 +14,13 @@
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 #include "support/DeviceFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path kShippedResources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "resources";
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct Topic {
   UINT stringId;

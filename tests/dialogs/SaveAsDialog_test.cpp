@@ -22,36 +22,11 @@
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 #include "support/DeviceFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or with null removes) an environment variable for the life of the object, then restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A request as "Save As Text" (or, with `properties`, "Properties") fills it, for `document`.
 struct Request {

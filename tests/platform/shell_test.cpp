@@ -14,28 +14,9 @@
 #include "platform/platform.h"
 #include "platform/shell.h"
 #include "support/DeviceFixture.h"
+#include "support/ScopedEnv.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object, then restores it.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 using ShellTest = DeviceTest;
 
@@ -178,8 +159,10 @@ TEST_F(ShellTest, DrawnMessageBoxAnswersWithTheSoftKeys) {
                                       title = headless::TitleText();
                                       captions = headless::SoftKeyCaptions();
                                       return true;
-                                    }},
-                          InputStep{c.key, u"", nullptr, {}}});
+                                    },
+                                    {},
+                                    {}},
+                          InputStep{c.key, u"", nullptr, {}, {}}});
     EXPECT_EQ(RunDrawnMessageBox(owner, u"Sure?", u"Question", c.type | MB_ICONQUESTION), c.answer) << c.key;
     EXPECT_EQ(title, u"Question");
     EXPECT_EQ(captions.front(), (c.type == MB_YESNO ? u"Yes" : u"OK"));
