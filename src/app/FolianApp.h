@@ -111,14 +111,15 @@ class CFolianApp {
   WCHAR SearchText[SearchTextCapacity] = {};
   std::uint32_t MatchCase = 0;
 
+  // Destroys the open document, which writes its cache file.
+  void CloseDocument();
+
  private:
   // Lays out `text` into Screen with the document font and hands the count used back.
   void LayOutScreen(CTextBufor& text);
   // Shows the screen `step` away from the current one (1 or -1) when the source has it; 1 when
   // it was shown.
   int ShowNeighbourScreen(int step);
-  // Destroys the open document, which writes its cache file.
-  void CloseDocument();
   // Shows the next screen for playback and highlights its first word or line.
   void ShowNextPlaybackScreen();
   // The screen's matches of SearchText highlighted on Screen; true when there was one.

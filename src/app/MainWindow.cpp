@@ -87,6 +87,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnCreate(window);
       return 0;
     case WM_DESTROY:
+      // The document's worker measures with this window: it is stopped, and the cache saved,
+      // while the window still exists.
+      FolianApp->CloseDocument();
       DestroyWindow(FolianApp->MenuBar);
       PostQuitMessage(0);
       return 0;

@@ -34,7 +34,8 @@ void CFolianApp::LayOutScreen(CTextBufor& text) {
   HDC dc = GetDC(MainWindow);
   HGDIOBJ previousFont = SelectObject(dc, Document->fontHandle);
   const WCHAR* wide = text.GetWide();
-  const int consumed = Screen.Format(dc, wide != nullptr ? wide : u"", Document->ignoreLineBreaks != 0);
+  const std::u16string_view screenText = wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
+  const int consumed = Screen.Format(dc, screenText, Document->ignoreLineBreaks != 0, Document->screenStartsLine);
   Document->SetConsumed(consumed);
   SelectObject(dc, previousFont);
   ReleaseDC(MainWindow, dc);

@@ -11,10 +11,11 @@
 namespace {
 
 // The screen's text as the search compares it: lower-cased first when case does not matter.
+// NUL bytes are characters of the text like any other: the comparison runs over the whole length.
 std::u16string_view ComparableText(CTextBufor& text, bool matchCase) {
-  if (!matchCase) LowerNarrow(text.Data());
+  if (!matchCase) LowerNarrow(text.Data(), text.Length());
   const WCHAR* wide = text.GetWide();
-  return wide != nullptr ? std::u16string_view(wide) : std::u16string_view();
+  return wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
 }
 
 void ShowWarning(HWND owner, const WCHAR* text) { MessageBoxW(owner, text, u"Warning", MB_ICONEXCLAMATION); }

@@ -79,6 +79,10 @@ class CFormat_General {
   LOGFONTW font{};
   std::int32_t ignoreLineBreaks = 1;
   std::int32_t showPage = 1;
+  // The screen that GetScreen returned last begins a line of the document, rather than the
+  // remainder of a line wrapped on the screen before: the layout needs it to form the same lines
+  // as the pagination.
+  bool screenStartsLine = true;
   std::atomic<std::int32_t> workerState{kWorkerIdle};
   std::atomic<std::int32_t> workerRequest{kRequestNone};
   std::atomic<std::int32_t> paginationStatus{kPaginationInProgress};

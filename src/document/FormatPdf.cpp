@@ -75,10 +75,18 @@ int CFormat_PDF::LoadCache() {
 
 int CFormat_PDF::SaveCache(int) { return SaveCacheFile(fileName_.Text(), kCacheVersionPdf); }
 
+bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const {
+  return first.page >= 1 && first.page <= next.page && next.page <= pdfPageCount_ && OwnPosition(first) >= 0 &&
+         OwnPosition(first) <= next.offset;
+}
+
 int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out, bool remember) {
   PageMapEntry first;
   PageMapEntry next;
   if (!ReadEntry(index, first) || !ReadEntry(index + 1, next)) return kScreenNotAvailable;
+  // The map may come from a file beside the document: only a range within the document's pages
+  // and text is read.
+  if (!IsPlausibleRange(first, next)) return kScreenNotAvailable;
   if (rememberedFirst_ == first.page && rememberedLast_ == next.page) {
     out.CopyFrom(rememberedText_);
   } else {
@@ -95,22 +103,27 @@ int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out, bool remember) {
   // The text starts at the beginning of the first page; the next entry's offset counts from there.
   const std::int32_t start = OwnPosition(first);
   const std::int32_t end = next.offset;
-  if (end <= out.Length()) out.SetLength(end);
+  if (end > out.Length()) {
+    out.Clear();
+    return kScreenNotAvailable;
+  }
+  if (&out == &screenText) {
+    screenStartsLine = start == 0 || out.Text()[start - 1] == '\n' || out.Text()[start - 1] == '\r';
+  }
+  out.SetLength(end);
   out.RemoveRange(start, 0);
   return 0;
 }
 
 CTextBufor* CFormat_PDF::GetScreen(int index) {
   if (!IsScreenAvailable(index)) return nullptr;
-  ExtractScreenText(index, screenText, true);
-  return &screenText;
+  return ExtractScreenText(index, screenText, true) == 0 ? &screenText : nullptr;
 }
 
 int CFormat_PDF::GetScreenText(int index, CTextBufor& out) {
   if (!IsScreenAvailable(index)) return kScreenNotAvailable;
   out.Clear();
-  ExtractScreenText(index, out, false);
-  return 0;
+  return ExtractScreenText(index, out, false);
 }
 
 int CFormat_PDF::StartPagination() {

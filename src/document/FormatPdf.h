@@ -26,7 +26,10 @@ class CFormat_PDF final : public CFormat_General {
  private:
   int OpenDocument();
   int LoadCache();
+  // The screen's text into `out` (and screenStartsLine when `out` is screenText).
+  // kScreenNotAvailable when its range does not lie within the document.
   int ExtractScreenText(int index, CTextBufor& out, bool remember);
+  bool IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const;
   // The position of an entry's screen start within its own PDF page.
   static std::int32_t OwnPosition(const PageMapEntry& entry) { return entry.ownOffset != 0 ? entry.ownOffset : entry.offset; }
 

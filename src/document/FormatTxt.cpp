@@ -84,12 +84,35 @@ void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
   if (out.Data() != nullptr) out.SetLength(static_cast<int>(read));
 }
 
+bool CFormat_TXT::LineEndsBefore(int position) {
+  if (position <= 0) return true;
+  char before = 0;
+  DWORD read = 0;
+  SetFilePointer(file_, position - 1, nullptr, FILE_BEGIN);
+  return ReadFile(file_, &before, 1, &read, nullptr) && read == 1 && (before == '\n' || before == '\r');
+}
+
+bool CFormat_TXT::MappedRange(int index, int& start, int& length) {
+  PageMapEntry first;
+  PageMapEntry next;
+  if (!ReadEntry(index, first) || !ReadEntry(index + 1, next)) return false;
+  // The map may come from a file beside the document: its range is read only when it lies
+  // within the document as it is now.
+  const DWORD size = GetFileSize(file_, nullptr);
+  if (size == INVALID_FILE_SIZE || first.page < 0 || next.page < first.page || static_cast<DWORD>(next.page) > size) {
+    return false;
+  }
+  start = first.page;
+  length = next.page - first.page;
+  return true;
+}
+
 int CFormat_TXT::GetScreenText(int index, CTextBufor& out) {
   if (file_ == INVALID_HANDLE_VALUE) return kNoFileOpen;
-  PageMapEntry start;
-  PageMapEntry end;
-  if (!IsScreenAvailable(index) || !ReadEntry(index, start) || !ReadEntry(index + 1, end)) return kScreenNotAvailable;
-  ReadAt(start.page, end.page - start.page, out);
+  int start = 0;
+  int length = 0;
+  if (!IsScreenAvailable(index) || !MappedRange(index, start, length)) return kScreenNotAvailable;
+  ReadAt(start, length, out);
   return 0;
 }
 
@@ -98,12 +121,11 @@ CTextBufor* CFormat_TXT::GetScreen(int index) {
   if (paginationStatus.load() == kPaginationComplete && index >= pageCount.load()) return nullptr;
 
   int length = 0;
-  PageMapEntry start;
-  PageMapEntry end;
+  int start = 0;
   bool readAhead = false;
-  if (ReadEntry(index, start) && ReadEntry(index + 1, end)) {
-    readPosition_ = start.page;
-    length = end.page - start.page;
+  if (index + 1 < EntryCount()) {
+    if (!MappedRange(index, start, length)) return nullptr;
+    readPosition_ = start;
   } else if (index == currentPage) {
     length = kReadAheadBytes;
     readAhead = true;
@@ -117,6 +139,7 @@ CTextBufor* CFormat_TXT::GetScreen(int index) {
   } else {
     return nullptr;
   }
+  screenStartsLine = LineEndsBefore(readPosition_);
   ReadAt(readPosition_, length, screenText);
   if (readAhead && screenText.Length() == length) {
     // Read ahead stops before a character cut by the read's end.

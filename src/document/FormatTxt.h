@@ -24,6 +24,10 @@ class CFormat_TXT final : public CFormat_General {
   int LoadCache();
   // Reads `length` bytes at `position` of the open file into `out`.
   void ReadAt(int position, int length, CTextBufor& out);
+  // True when `position` begins a line of the file: its start, or just after a line end.
+  bool LineEndsBefore(int position);
+  // The byte range of a mapped screen; false when it is not mapped or does not lie within the file.
+  bool MappedRange(int index, int& start, int& length);
   void Paginate();
 
   std::int32_t readPosition_ = 0;

@@ -21,7 +21,10 @@ PdfEngineSettings::PdfEngineSettings() {
   // Engine warnings about damaged documents would only clutter standard error; a document that
   // cannot be read is reported by the viewer itself.
   globalParams->setErrQuiet(true);
-  globalParams->setTextEncoding(GetACP() == CP_1252 ? "Latin1" : "UTF-8");
+  // UTF-8 whatever the device's code page: the engine's Latin1 loses the characters of
+  // Windows-1252 beyond Latin-1 (the euro sign, curly quotes, dashes), which the text sink
+  // converts itself.
+  globalParams->setTextEncoding("UTF-8");
   // The first graphics state makes the engine's shared colour profile, unguarded; made here, on
   // the user-interface thread before any worker renders, two threads never race to make it.
   const PDFRectangle page(0, 0, 1, 1);
@@ -52,8 +55,26 @@ PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerP
 
 int PdfPageCount(PDFDoc& document) { return document.getNumPages(); }
 
+namespace {
+
+// Hands the engine's UTF-8 text on in the device's code page.
+struct ConvertingSink {
+  PdfTextSink sink;
+  void* stream;
+};
+
+void ConvertText(void* stream, const char* text, int length) {
+  auto* target = static_cast<ConvertingSink*>(stream);
+  const std::string converted = Utf8ToAnsi(std::string_view(text, static_cast<std::size_t>(length)));
+  target->sink(target->stream, converted.data(), static_cast<int>(converted.size()));
+}
+
+}  // namespace
+
 bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream) {
-  TextOutputDev output(sink, stream, false, 0, false);
+  ConvertingSink converting{sink, stream};
+  const bool convert = GetACP() == CP_1252;
+  TextOutputDev output(convert ? &ConvertText : sink, convert ? static_cast<void*>(&converting) : stream, false, 0, false);
   if (!output.isOk()) return false;
   if (first <= last) document.displayPages(&output, first, last, 72, 72, 0, true, false, false);
   return true;

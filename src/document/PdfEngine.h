@@ -10,8 +10,7 @@
 class PDFDoc;
 
 // Holds the engine's process-wide settings while any PDF source lives: the first holder creates
-// them with the text encoding of the device's code page ("UTF-8", or "Latin1" under
-// Windows-1252), the last one deletes them. User-interface thread only.
+// them with the text encoding "UTF-8", the last one deletes them. User-interface thread only.
 class PdfEngineSettings {
  public:
   PdfEngineSettings();
@@ -38,5 +37,5 @@ int PdfPageCount(PDFDoc& document);
 using PdfTextSink = void (*)(void* stream, const char* text, int length);
 
 // Renders pages first..last at 72 dots per inch, rotation 0, into a text output that hands every
-// piece of text to `sink`. False when the text output cannot be made.
+// piece of text to `sink`, in the device's code page. False when the text output cannot be made.
 bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream);

@@ -22,32 +22,42 @@ struct CarriedPages {
 
 // Fits the text of a batch into lines. The unfinished last line of a batch is fitted again with
 // the next batch's text, as the layout sees the two batches joined; only the document's end
-// finishes it where it stands.
+// finishes it where it stands. A screen start is handed on only once a line follows it, so the
+// document never ends on a screen that shows nothing.
 class BatchFitter {
  public:
   BatchFitter(HDC dc, const PdfPaginationJob& job) : dc_(dc), job_(job), counter_(job.linesPerScreen), width_(AvailableLineWidth()) {}
 
   // `text` continues the tail left by the previous batch; `base` is the position of the tail's
-  // start. Returns the screen starts found, in increasing order.
-  std::vector<std::int32_t> Fit(std::string_view text, std::int32_t base, bool final) {
+  // start. Appends the screen starts found to `starts`, in increasing order; false when a line
+  // could not be measured.
+  bool Fit(std::string_view text, std::int32_t base, bool final, std::vector<std::int32_t>& starts) {
     tail_.append(text);
     const std::u16string wide = AnsiToWide(tail_);
-    std::vector<std::int32_t> starts;
     int widePos = 0;
     int bytePos = 0;
     while (widePos < static_cast<int>(wide.size())) {
       const LineFit line = FitLine(dc_, wide.data() + widePos, static_cast<int>(wide.size()) - widePos, width_,
-                                   job_.ignoreLineBreaks);
+                                   job_.ignoreLineBreaks, atLineStart_);
+      if (!line.measured) return false;
       if (line.windowReachedEnd && !final) break;
       bytePos += WideCountToByteCount(std::string_view(tail_).substr(static_cast<std::size_t>(bytePos)), line.consumed);
       widePos += line.consumed;
-      if (line.makesLine && counter_.CountLine()) starts.push_back(base + bytePos);
+      atLineStart_ = line.endsLine;
+      if (!line.makesLine) continue;
+      if (pendingStart_ >= 0) starts.push_back(pendingStart_);
+      pendingStart_ = counter_.CountLine() ? base + bytePos : -1;
     }
     tail_.erase(0, static_cast<std::size_t>(bytePos));
-    return starts;
+    return true;
   }
 
   std::int32_t TailLength() const { return static_cast<std::int32_t>(tail_.size()); }
+
+  // Positions now count from `newStart` of the old count.
+  void MoveOrigin(std::int32_t newStart) {
+    if (pendingStart_ >= 0) pendingStart_ -= newStart;
+  }
 
  private:
   HDC dc_;
@@ -55,6 +65,8 @@ class BatchFitter {
   ScreenLineCounter counter_;
   int width_;
   std::string tail_;
+  bool atLineStart_ = true;
+  std::int32_t pendingStart_ = -1;
 };
 
 }  // namespace
@@ -105,7 +117,10 @@ PdfPaginationResult PaginatePdf(const PdfPaginationJob& job) {
     }
     const std::string_view text(batch.Text() != nullptr ? batch.Text() : "", static_cast<std::size_t>(batch.Length()));
     const std::int32_t tailStart = before - fitter.TailLength();
-    const std::vector<std::int32_t> starts = fitter.Fit(text, tailStart, lastPage == pages);
+    std::vector<std::int32_t> starts;
+    // A line that cannot be measured (the window has gone) would be counted wrong: the map is
+    // never finished from it.
+    if (!fitter.Fit(text, tailStart, lastPage == pages, starts)) return PdfPaginationResult::Cancelled;
     batch.Clear();
 
     const int startPage = TurnStartsIntoEntries(carried.first, carried.ends, starts, job.addEntry);
@@ -113,6 +128,7 @@ PdfPaginationResult PaginatePdf(const PdfPaginationJob& job) {
     carried.ends.erase(carried.ends.begin(), carried.ends.begin() + startPage);
     for (std::int32_t& end : carried.ends) end -= newStart;
     carried.first += startPage;
+    fitter.MoveOrigin(newStart);
 
     if (job.cancelRequested()) {
       cancelled = true;

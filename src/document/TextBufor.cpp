@@ -77,6 +77,7 @@ const WCHAR* CTextBufor::GetWide() {
   // length + 1 units always hold the text and its terminator.
   const int units = length_ > 0 ? MultiByteToWideChar(CP_ACP, 0, text_, length_, wide_, length_) : 0;
   wide_[units] = u'\0';
+  wideLength_ = units;
   return wide_;
 }
 

@@ -24,6 +24,9 @@ class CTextBufor {
   // The text converted to UTF-16 and terminated (only the terminator when empty), or null when
   // the copy cannot be made. Valid until the next change or GetWide.
   const WCHAR* GetWide();
+  // The UTF-16 units of the copy that GetWide made last, terminator excluded: the text may hold
+  // NUL characters of its own.
+  int WideLength() const { return wide_ != nullptr ? wideLength_ : 0; }
   // Copies the other's text into a block of the other's size; empty when it cannot.
   void CopyFrom(const CTextBufor& other);
   // Keeps the first `keep` characters and those from `from` on. A `from` beyond the length counts
@@ -46,6 +49,7 @@ class CTextBufor {
 
   char* text_ = nullptr;
   WCHAR* wide_ = nullptr;
+  int wideLength_ = 0;
   int length_ = 0;
   int size_ = 0;
 };

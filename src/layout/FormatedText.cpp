@@ -7,21 +7,34 @@
 
 void CFormatedText::SetMaxLines(int maxLines) { maxLines_ = std::clamp(maxLines, 0, MaxScreenLines); }
 
-int CFormatedText::Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks) {
+int CFormatedText::Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine) {
   lineCount_ = 0;
-  if (text == nullptr) return 0;
-  const int length = static_cast<int>(std::char_traits<WCHAR>::length(text));
+  if (maxLines_ == 0) return 0;
+  const int length = static_cast<int>(text.size());
   const int width = AvailableLineWidth();
   int position = 0;
-  while (lineCount_ < maxLines_ && position < length) {
-    const LineFit fit = FitLine(dc, text + position, length - position, width, ignoreLineBreaks);
+  bool atLineStart = startsLine;
+  // Characters passed over after the last line still belong to the screen: the last screen of a
+  // document ends with them.
+  while (position < length) {
+    const LineFit fit = FitLine(dc, text.data() + position, length - position, width, ignoreLineBreaks, atLineStart);
+    if (!fit.measured || (fit.makesLine && lineCount_ == maxLines_)) break;
     if (fit.makesLine) {
       lineStarts_[lineCount_] = position;
-      lines_[lineCount_++].SetText(text + position, fit.lineLength);
+      lines_[lineCount_++].SetText(text.data() + position, fit.lineLength);
     }
     position += fit.consumed;
+    atLineStart = fit.endsLine;
   }
   return position;
+}
+
+int CFormatedText::Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks) {
+  if (text == nullptr) {
+    lineCount_ = 0;
+    return 0;
+  }
+  return Format(dc, std::u16string_view(text), ignoreLineBreaks, true);
 }
 
 void CFormatedText::MarkRange(int from, int to) {

@@ -3,6 +3,8 @@
 // and marking allocate nothing.
 #pragma once
 
+#include <string_view>
+
 #include "layout/FormatedLine.h"
 #include "platform/types.h"
 
@@ -19,9 +21,13 @@ class CFormatedText {
   int LineCount() const { return lineCount_; }
   const CFormatedLine& Line(int index) const { return lines_[index]; }
 
-  // Lays out the terminated text into lines with FitLine (the document font selected into dc),
-  // up to the maximum lines, and returns how many characters the lines consumed, skipped ones
-  // included. Every line starts with one normal segment.
+  // Lays out the text into lines with FitLine (the document font selected into dc), up to the
+  // maximum lines, and returns how many characters the lines consumed, passed-over ones included.
+  // `startsLine` says that the text begins a line of the document (its screen does not begin
+  // in the remainder of a wrapped line). Every line starts with one normal segment. Laying out
+  // stops where the text cannot be measured.
+  int Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine);
+  // The same for a terminated text that begins a line.
   int Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks);
 
   // Draws the lines one below the other from the rectangle's top-left corner. With a list (line

@@ -1,19 +1,25 @@
 // The one rule by which lines are formed from text: the screen layout and both paginations call
 // FitLine for every line, so they form the same lines from the same text, font and screen.
 //
-// FitLine(dc, text, length, width, ignoreLineBreaks), with the font selected into dc:
+// A line end is a line feed, a carriage return followed by a line feed (one line end; the carriage
+// return stays the last character of its line and has no width), or a carriage return alone (old
+// Mac text).
+//
+// FitLine(dc, text, length, width, ignoreLineBreaks, atLineStart), with the font selected into dc:
 // 1. fit = how many leading characters of text measure within width (one extent call that stops
 //    at the first character beyond it), then at most MaxFitCharacters (98).
-// 2. The window is the first fit + 1 characters (fewer when the text is shorter); n is the
-//    position of its first line feed, or its length when it holds none.
-// 3. A line feed at n: with ignoreLineBreaks and n below 3, no line is made and n characters (1
-//    when n is 0) are skipped. Otherwise the line is the n characters before the line feed, and
-//    n + 1 characters are consumed: the line feed goes with its line. With ignoreLineBreaks the
-//    next call would skip it alone anyway; taking it here keeps it inside the screen whose last
-//    line it ends, so that laying out that screen's text finds it again and cuts the same line.
-// 4. No line feed: when n is 1 the cut is fit; otherwise the cut follows the last tab, space,
-//    comma, hyphen-minus, full stop, colon or semicolon at positions n - 1 down to 1, or is fit
-//    when there is none. A cut of 0 becomes 1. The line is the cut characters.
+// 2. The window is the first fit + 1 characters (fewer when the text is shorter). It ends at its
+//    first line end; n is the length of the line before it (a carriage return of CR LF counted).
+// 3. A line end in the window: no line is made, and the characters up to and including the line
+//    end are passed over, when nothing stands before the line end of a wrapped line's remainder
+//    (the line end closes the line above), or, with ignoreLineBreaks, when the line is empty or
+//    is a whole line (atLineStart) of fewer than 3 characters: a page number, a bullet. Otherwise
+//    the line is its n characters. Either way the line end is consumed with it, so a screen
+//    boundary never falls inside a line end.
+// 4. No line end: when n is 1 the cut is fit; otherwise the cut follows the last tab, space or
+//    (before the width) comma, hyphen-minus, full stop, colon or semicolon at positions n - 1
+//    down to 1, or is fit when there is none. Only a space or tab may hang just beyond the width:
+//    a visible character there would be drawn past the screen's edge. A cut of 0 becomes 1.
 //
 // The cap of step 1 keeps every line within MaxLineCharacters (99): at most 98 characters fit and
 // one break character may hang beyond them. Because the cap acts like a narrower width, a text
@@ -27,20 +33,24 @@ inline constexpr int MaxLineCharacters = 99;
 inline constexpr int MaxFitCharacters = MaxLineCharacters - 1;
 
 struct LineFit {
-  bool makesLine;  // false when the characters were skipped (step 3)
+  bool makesLine;  // false when the characters were passed over (step 3)
   int lineLength;  // characters of the line's text, from the start of the text
-  int consumed;    // characters used, skipped ones and a line's own line feed included
-  // The line was cut without a line feed and its window was shortened by the end of the text:
-  // more text could change the cut, so a chunk that does not end the document carries this line.
+  int consumed;    // characters used, passed-over ones and the line end included
+  // More text could change the cut: the window was shortened by the end of the text, or the text
+  // ends in a carriage return that a line feed may follow. A chunk that does not end the document
+  // carries this line.
   bool windowReachedEnd;
+  bool endsLine;   // the characters consumed end with a line end: the next line is a whole line
+  bool measured;   // false when the text could not be measured; nothing is consumed then
 };
 
 // The width a line may take: the screen width less five border widths.
 int AvailableLineWidth();
 
-// Fits the first line of text[0..length) (need not be terminated). An empty text gives no line
-// and consumes nothing.
-LineFit FitLine(HDC dc, const WCHAR* text, int length, int width, bool ignoreLineBreaks);
+// Fits the first line of text[0..length) (need not be terminated; a NUL is a character like any
+// other control character). `atLineStart` says that the text begins a line of the document rather
+// than continuing one that was wrapped. An empty text gives no line and consumes nothing.
+LineFit FitLine(HDC dc, const WCHAR* text, int length, int width, bool ignoreLineBreaks, bool atLineStart);
 
 // Counts the lines of a pagination: the counter starts at 1 and grows by one per line; whenever
 // it becomes a multiple of the lines per screen, the position after that line starts a screen.

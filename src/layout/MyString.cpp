@@ -222,7 +222,12 @@ bool StillStray(std::string_view text, std::size_t pos) {
 
 void LowerNarrow(char* text) {
   if (text == nullptr) return;
-  const std::string_view view(text);
+  LowerNarrow(text, static_cast<int>(std::strlen(text)));
+}
+
+void LowerNarrow(char* text, int length) {
+  if (text == nullptr || length <= 0) return;
+  const std::string_view view(text, static_cast<std::size_t>(length));
   const bool utf8 = GetACP() == CP_UTF8;
   for (std::size_t pos = 0; pos < view.size();) {
     const AnsiChar ch = DecodeAnsiChar(utf8 ? CP_UTF8 : CP_1252, view, pos);

@@ -60,3 +60,5 @@ WCHAR* NarrowToWide(int extra, const char* text, int count);
 // neighbours.
 void LowerWide(WCHAR* text);
 void LowerNarrow(char* text);
+// The same for `length` bytes, NUL bytes among them.
+void LowerNarrow(char* text, int length);

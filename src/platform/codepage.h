@@ -52,6 +52,12 @@ int CompleteSequenceLength(std::string_view bytes);
 std::u16string AnsiToWide(std::string_view narrow);
 std::string WideToAnsi(std::u16string_view wide);
 
+// UTF-8 text (as the PDF engine gives it) in the ANSI code page. Under Windows-1252 a character
+// that the code page lacks becomes its closest form: its compatibility decomposition without
+// accents ("ﬁ" as "fi", "ō" as "o"), a dash, quote or space of the code page for the other
+// dashes, primes and spaces, else "?". Under UTF-8 the text is returned as it is.
+std::string Utf8ToAnsi(std::string_view utf8);
+
 // One character of narrow text as the decoder reads it: its code point, the bytes it takes, and
 // whether it is a stray byte of UTF-8 text standing for its Windows-1252 character.
 struct AnsiChar {

@@ -8,6 +8,7 @@
 #include "document/FormatPdf.h"
 #include "document/SourceFixture.h"
 #include "layout/LineFitting.h"
+#include "platform/codepage.h"
 #include "support/PdfWriter.h"
 
 namespace {
@@ -80,6 +81,13 @@ TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackThe
     shapes.push_back(std::to_string(i + 1));
     shapes.push_back(std::string(120, 'l') + " tail, words; colon: stop.");
   }
+  // Lines of every length up to a page's width that end in a short word: for every font some
+  // wrap to leave one or two characters before the line's end.
+  for (int words = 1; words < 14; ++words) {
+    std::string line;
+    for (int w = 0; w < words; ++w) line += "erat ";
+    shapes.push_back(line + (words % 2 == 0 ? "in" : "a"));
+  }
   pages.push_back(shapes);
   pages.push_back({});
   pages.push_back(ShortLines(20));
@@ -97,6 +105,7 @@ TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackThe
 
   const ScreensRead read = ReadAllScreens();
   EXPECT_EQ(read.text, PopplerText(pages));
+  EXPECT_EQ(read.shown, WithoutCarriageReturns(VisibleText(AnsiToWide(read.text), ignoreLineBreaks)));
   EXPECT_LE(read.longestLine, MaxLineCharacters);
   if (font.height == -4) {
     EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";

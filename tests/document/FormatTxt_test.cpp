@@ -25,6 +25,11 @@ std::string MixedText(int paragraphs) {
     if (i % 5 == 0) text += std::to_string(i % 100) + "\r\n\r\n";
     if (i % 7 == 0) text += "Caf\xC3\xA9 cr\xC3\xA8me, 3 \xE2\x82\xAC the cup; a clef \xF0\x9D\x84\x9E sings \xE2\x80\x94 na\xC3\xAFve.\n";
     if (i % 11 == 0) text += std::string(150, 'l') + " end\r\n";
+    // Old Mac line ends, NUL bytes, and lines that wrap to leave one or two characters at their
+    // end (their lengths run through several widths of a screen).
+    if (i % 3 == 0) text += "Old Mac text\rends its lines\rwith carriage returns.\r";
+    if (i % 4 == 0) text += std::string("a NUL\0 inside, and two\0\0 more", 32) + "\n";
+    text += std::string(static_cast<std::size_t>(i * 3), 'w') + " erat " + (i % 2 == 0 ? "in" : "a") + "\n";
   }
   return text;
 }
@@ -84,13 +89,23 @@ class FormatTxtTest : public SourceTest {
     std::vector<std::int32_t> starts{0};
     std::size_t widePos = 0;
     std::size_t bytePos = 0;
+    bool atLineStart = true;
+    bool lineSinceStart = true;
     while (widePos < wide.size()) {
       const LineFit line = FitLine(dc, wide.data() + widePos, static_cast<int>(wide.size() - widePos),
-                                   AvailableLineWidth(), source.ignoreLineBreaks != 0);
+                                   AvailableLineWidth(), source.ignoreLineBreaks != 0, atLineStart);
       bytePos += static_cast<std::size_t>(WideCountToByteCount(std::string_view(text).substr(bytePos), line.consumed));
       widePos += static_cast<std::size_t>(line.consumed);
-      if (line.makesLine && counter.CountLine()) starts.push_back(static_cast<std::int32_t>(bytePos));
+      atLineStart = line.endsLine;
+      if (!line.makesLine) continue;
+      lineSinceStart = true;
+      if (counter.CountLine()) {
+        starts.push_back(static_cast<std::int32_t>(bytePos));
+        lineSinceStart = false;
+      }
     }
+    // The document ends on the last screen that shows a line.
+    if (!lineSinceStart && starts.size() > 1) starts.pop_back();
     starts.push_back(static_cast<std::int32_t>(text.size()));
     SelectObject(dc, previous);
     ReleaseDC(View(), dc);
@@ -118,6 +133,7 @@ TEST_P(TextSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTh
 
   const ScreensRead read = ReadAllScreens();
   EXPECT_EQ(read.text, text);
+  EXPECT_EQ(read.shown, WithoutCarriageReturns(VisibleText(AnsiToWide(text), ignoreLineBreaks)));
   EXPECT_LE(read.longestLine, MaxLineCharacters);
   if (font.height == -4) {
     EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";
@@ -183,8 +199,8 @@ TEST_F(FormatTxtTest, EmptyFileHasOneEmptyScreen) {
 }
 
 // The lines a pagination counts, pinned through linesPerScreen (set by hand, as the view's
-// metrics would): with n lines the first screen ends at the text's end when it holds n lines (an
-// empty screen follows) and not when it holds n + 1.
+// metrics would): with n lines the first screen holds them all when it may hold n, and the last
+// of them starts a second screen when it may hold n - 1. No screen is left that shows nothing.
 TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
   struct LineCase {
     const char* text;
@@ -193,12 +209,16 @@ TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
   };
   const LineCase cases[] = {
       {"ab\r\ncd", 0, 2},
-      {"ab\r\ncd", 1, 2},  // the line feed goes with its line; the carriage return stays text
+      {"ab\r\ncd", 1, 2},  // the line end goes with its line; the carriage return stays text
       {"7\nab cd\n12\nef", 0, 4},
-      {"7\nab cd\n12\nef", 1, 2},  // lines of one or two characters form none
+      {"7\nab cd\n12\nef", 1, 2},  // whole lines of one or two characters form none
       {"7\r\nab cd\r\n12\r\nef", 1, 3},
       {"\n\n\nabc\n", 0, 4},
-      {"\n\n\nabc\n", 1, 1},
+      {"\n\n\nabc\ndef\n\n", 1, 2},
+      {"ab\rcd\ref", 0, 3},  // a carriage return alone ends a line
+      {"ab\rcd\r\ref", 0, 4},
+      {"abc\rcd\r\refg", 1, 2},
+      {"ab\r\r\ncd", 0, 3},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" ignore " << c.ignoreLineBreaks);
@@ -206,17 +226,21 @@ TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
     auto source = OpenText(c.text);
     source->SetFont(kSans14);
     source->SetIgnoreLineBreaks(c.ignoreLineBreaks);
-    for (int linesPerScreen : {c.lines + 1, c.lines + 2}) {
+    for (int linesPerScreen : {c.lines, c.lines + 1}) {
       source->linesPerScreen = linesPerScreen;
       source->StartPagination();
       ASSERT_TRUE(WaitForPagination());
+      const std::vector<std::int32_t> map = TextMap();
       if (linesPerScreen == c.lines + 1) {
-        EXPECT_EQ(TextMap(), (std::vector<std::int32_t>{0, size, size}));
-      } else {
-        EXPECT_EQ(TextMap(), (std::vector<std::int32_t>{0, size}));
+        EXPECT_EQ(map, (std::vector<std::int32_t>{0, size}));
         const Layout layout = LayOut(0);
         EXPECT_EQ(layout.lines, c.lines);
         EXPECT_EQ(layout.consumed, layout.length);
+      } else {
+        ASSERT_EQ(map.size(), 3u);
+        EXPECT_LT(map[1], size);
+        EXPECT_EQ(map[2], size);
+        EXPECT_EQ(LayOut(1).lines, 1);
       }
     }
   }
@@ -315,17 +339,12 @@ TEST_F(FormatTxtTest, MissingFileIsReportedAndLeavesNoFileOpen) {
   EXPECT_EQ(source.workerState.load(), kWorkerIdle);
 }
 
-// The text of a chunk ends at its first NUL. The bytes from there to the chunk's end belong to the
-// line before and are never shown; the text after them is, whether that line ends a screen (one
-// line per screen after the first) or not.
-TEST_F(FormatTxtTest, TextOfAChunkEndsAtItsFirstNul) {
-  const std::string before = Sized(3000);
-  const std::string after = Sized(3000);
-  std::string hidden(1, '\0');
-  hidden += "hidden bytes\nthat are never shown\n";
-  hidden.resize(kChunkBytes - before.size(), 'h');
-  const std::string text = before + hidden + after;
-  const auto hiddenStart = static_cast<std::int32_t>(before.size());
+// A NUL byte is a control character like any other: the text after it is shown, in every chunk,
+// and the search finds words on either side of it.
+TEST_F(FormatTxtTest, NulBytesHideNoText) {
+  std::string text = Sized(3000);
+  text += std::string("before\0after the NUL\n", 22);
+  text += Sized(3000) + std::string(2 * kChunkBytes, '\0') + "after a run of NULs\n";
   for (int linesPerScreen : {0, 2}) {
     SCOPED_TRACE(::testing::Message() << "lines per screen " << linesPerScreen);
     auto source = OpenText(text);
@@ -336,21 +355,10 @@ TEST_F(FormatTxtTest, TextOfAChunkEndsAtItsFirstNul) {
     }
     ASSERT_TRUE(WaitForPagination());
     ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
-    const std::vector<std::int32_t> map = TextMap();
-    EXPECT_EQ(map.back(), static_cast<std::int32_t>(text.size()));
-    for (std::int32_t start : map) {
-      EXPECT_FALSE(start >= hiddenStart && start < kChunkBytes) << "a screen starts in the hidden bytes at " << start;
-    }
-
-    std::string shown;
-    for (int i = 0; i < source->pageCount.load(); ++i) {
-      const std::string bytes = ScreenBytes(i);
-      shown += bytes.substr(0, bytes.find('\0'));
-      const Layout layout = LayOut(i);
-      EXPECT_LE(layout.lines, source->linesPerScreen) << "screen " << i;
-      EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
-    }
-    EXPECT_EQ(shown, before + after);
+    const ScreensRead read = ReadAllScreens();
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(read.shown, VisibleText(AnsiToWide(text), false));
+    EXPECT_NE(read.shown.find(u"after a run of NULs"), std::u16string::npos);
   }
 }
 

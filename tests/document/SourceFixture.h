@@ -19,6 +19,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/window.h"
 #include "support/DeviceFixture.h"
+#include "support/VisibleText.h"
 
 // A font record of `face` at `height` (negative: character height in pixels).
 inline LOGFONTW MakeFont(std::u16string_view face, LONG height, LONG weight = FW_NORMAL) {
@@ -110,20 +111,23 @@ class SourceTest : public DeviceTest {
   }
 
   struct ScreensRead {
-    std::string text;  // the screens' bytes joined
-    int longestLine;   // characters of the longest laid-out line
+    std::string text;      // the screens' bytes joined
+    int longestLine;       // characters of the longest laid-out line
+    std::u16string shown;  // the laid-out lines of every screen joined, carriage returns left out
   };
 
   // Reads every screen of the attached source back: each must lay out within linesPerScreen lines
   // and consume all its text.
   ScreensRead ReadAllScreens() {
-    ScreensRead read{{}, 0};
+    ScreensRead read{{}, 0, {}};
     for (int i = 0; i < source_->pageCount.load(); ++i) {
       read.text += ScreenBytes(i);
       const Layout layout = LayOut(i);
       EXPECT_LE(layout.lines, source_->linesPerScreen) << "screen " << i;
       EXPECT_EQ(layout.consumed, layout.length) << "screen " << i;
+      EXPECT_TRUE(layout.lines > 0 || source_->pageCount.load() == 1) << "screen " << i << " shows nothing";
       read.longestLine = std::max(read.longestLine, layout.longestLine);
+      read.shown += layout.shown;
     }
     return read;
   }
@@ -133,24 +137,30 @@ class SourceTest : public DeviceTest {
     int consumed;
     int length;
     int longestLine;
+    std::u16string shown;  // the lines' text joined, carriage returns left out
   };
 
   // Lays out screen `index` with the document font, as the reading view does.
   Layout LayOut(int index) {
     CTextBufor* screen = source_->GetScreen(index);
-    if (screen == nullptr) return {-1, -1, -1, -1};
+    if (screen == nullptr) return {-1, -1, -1, -1, {}};
     const WCHAR* wide = screen->GetWide();
-    const int length = wide != nullptr ? static_cast<int>(std::u16string_view(wide).size()) : 0;
+    const std::u16string_view text = wide != nullptr ? std::u16string_view(wide, screen->WideLength()) : std::u16string_view();
     HDC dc = GetDC(view_);
     HGDIOBJ previous = SelectObject(dc, source_->fontHandle);
-    CFormatedText text;
-    text.SetMaxLines(source_->linesPerScreen);
-    const int consumed = wide != nullptr ? text.Format(dc, wide, source_->ignoreLineBreaks != 0) : 0;
+    CFormatedText layout;
+    layout.SetMaxLines(source_->linesPerScreen);
+    const int consumed = layout.Format(dc, text, source_->ignoreLineBreaks != 0, source_->screenStartsLine);
     SelectObject(dc, previous);
     ReleaseDC(view_, dc);
     int longest = 0;
-    for (int i = 0; i < text.LineCount(); ++i) longest = std::max(longest, text.Line(i).Length());
-    return {text.LineCount(), consumed, length, longest};
+    std::u16string shown;
+    for (int i = 0; i < layout.LineCount(); ++i) {
+      const CFormatedLine& line = layout.Line(i);
+      longest = std::max(longest, line.Length());
+      shown += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
+    }
+    return {layout.LineCount(), consumed, static_cast<int>(text.size()), longest, shown};
   }
 
  private:

@@ -6,11 +6,12 @@
 #include "layout/FormatedText.h"
 #include "layout/LineFitting.h"
 #include "LayoutFontFixture.h"
+#include "support/VisibleText.h"
 
 namespace {
 
-LineFit FitAll(HDC dc, std::u16string_view text, bool ignoreLineBreaks) {
-  return FitLine(dc, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), ignoreLineBreaks);
+LineFit FitAll(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool atLineStart = true) {
+  return FitLine(dc, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), ignoreLineBreaks, atLineStart);
 }
 
 void ExpectFit(const LineFit& fit, bool makesLine, int lineLength, int consumed, bool windowReachedEnd) {
@@ -20,40 +21,66 @@ void ExpectFit(const LineFit& fit, bool makesLine, int lineLength, int consumed,
   EXPECT_EQ(fit.windowReachedEnd, windowReachedEnd);
 }
 
-// Texts short enough to fit whole: the cut follows from line feeds and break characters alone.
+// Texts short enough to fit whole: the cut follows from line ends and break characters alone.
 struct ShortCase {
   std::u16string_view text;
   bool ignoreLineBreaks;
+  bool atLineStart;
   bool makesLine;
   int lineLength;
   int consumed;
   bool windowReachedEnd;
+  bool endsLine;
 };
 
 class ShortTextFit : public LayoutFontTest, public ::testing::WithParamInterface<ShortCase> {};
 
-TEST_P(ShortTextFit, CutsAtLineFeedsAndBreakCharacters) {
+TEST_P(ShortTextFit, CutsAtLineEndsAndBreakCharacters) {
   const ShortCase& c = GetParam();
-  ExpectFit(FitAll(dc(), c.text, c.ignoreLineBreaks), c.makesLine, c.lineLength, c.consumed,
-            c.windowReachedEnd);
+  const LineFit fit = FitAll(dc(), c.text, c.ignoreLineBreaks, c.atLineStart);
+  ExpectFit(fit, c.makesLine, c.lineLength, c.consumed, c.windowReachedEnd);
+  EXPECT_EQ(fit.endsLine, c.endsLine);
+  EXPECT_TRUE(fit.measured);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortTextFit,
     ::testing::Values(
         // Line feeds with the flag clear: the line feed belongs to its line.
-        ShortCase{u"\nabc", false, true, 0, 1, false}, ShortCase{u"ab\ncd", false, true, 2, 3, false},
-        ShortCase{u"ab\n", false, true, 2, 3, false},
-        // With the flag set: fewer than three characters before a line feed are skipped (the line
-        // feed by the next call); a line takes its line feed along.
-        ShortCase{u"\nabc", true, false, 0, 1, false}, ShortCase{u"7\r\nNext", true, false, 0, 2, false},
-        ShortCase{u"ab\n", true, false, 0, 2, false}, ShortCase{u"abc\ndef", true, true, 3, 4, false},
-        ShortCase{u"end\r\nnext", true, true, 4, 5, false},
-        // No line feed: the last break character ends even the last line of the text.
-        ShortCase{u"two words", false, true, 4, 4, true}, ShortCase{u"a,b;c:d-e", true, true, 8, 8, true},
-        ShortCase{u"tab\there", false, true, 4, 4, true}, ShortCase{u"word.", false, true, 5, 5, true},
-        ShortCase{u"words", false, true, 5, 5, true}, ShortCase{u" lead", false, true, 5, 5, true},
-        ShortCase{u"a", true, true, 1, 1, true}, ShortCase{u"", false, false, 0, 0, false}));
+        ShortCase{u"\nabc", false, true, true, 0, 1, false, true},
+        ShortCase{u"ab\ncd", false, true, true, 2, 3, false, true},
+        ShortCase{u"ab\n", false, true, true, 2, 3, false, true},
+        // With the flag set: a whole line of fewer than three characters is passed over with its
+        // line end; a line takes its line end along.
+        ShortCase{u"\nabc", true, true, false, 0, 1, false, true},
+        ShortCase{u"7\r\nNext", true, true, false, 0, 3, false, true},
+        ShortCase{u"ab\n", true, true, false, 0, 3, false, true},
+        ShortCase{u"abc\ndef", true, true, true, 3, 4, false, true},
+        ShortCase{u"end\r\nnext", true, true, true, 4, 5, false, true},
+        // The remainder of a wrapped line always forms a line, however short; an empty one lets
+        // the line end close the line above.
+        ShortCase{u"in\nsapien", true, false, true, 2, 3, false, true},
+        ShortCase{u"a\r\nnext", true, false, true, 2, 3, false, true},
+        ShortCase{u"\nnext", true, false, false, 0, 1, false, true},
+        ShortCase{u"\nnext", false, false, false, 0, 1, false, true},
+        ShortCase{u"\r\nnext", false, false, false, 0, 2, false, true},
+        // A carriage return alone ends a line; one that ends the text may still meet its line feed.
+        ShortCase{u"ab\rcd", false, true, true, 2, 3, false, true},
+        ShortCase{u"7\rNext", true, true, false, 0, 2, false, true},
+        ShortCase{u"abc\r", false, true, true, 3, 4, true, true},
+        ShortCase{u"\r\r\nab", false, true, true, 0, 1, false, true},
+        ShortCase{u"\r\r\nab", true, true, false, 0, 1, false, true},
+        // No line end: the last break character ends even the last line of the text.
+        ShortCase{u"two words", false, true, true, 4, 4, true, false},
+        ShortCase{u"a,b;c:d-e", true, true, true, 8, 8, true, false},
+        ShortCase{u"tab\there", false, true, true, 4, 4, true, false},
+        ShortCase{u"word.", false, true, true, 5, 5, true, false},
+        ShortCase{u"words", false, true, true, 5, 5, true, false},
+        ShortCase{u" lead", false, true, true, 5, 5, true, false},
+        ShortCase{u"a", true, true, true, 1, 1, true, false},
+        // A NUL is a character without width, not the end of the text.
+        ShortCase{std::u16string_view(u"ab\0cd ef", 8), false, true, true, 6, 6, true, false},
+        ShortCase{u"", false, true, false, 0, 0, false, false}));
 
 using LineFittingTest = LayoutFontTest;
 
@@ -72,6 +99,36 @@ TEST_F(LineFittingTest, SpaceJustBeyondTheWidthHangsOnTheLine) {
   ASSERT_EQ(Fit(text), static_cast<int>(fill.size()));
   const int expected = static_cast<int>(fill.size()) + 1;
   ExpectFit(FitAll(dc(), text, false), true, expected, expected, false);
+}
+
+// A visible break character beyond the width would be drawn past the screen's edge: the line
+// ends at an earlier break instead, and no drawn glyph passes the width.
+TEST_F(LineFittingTest, VisibleBreakCharacterBeyondTheWidthDoesNotHang) {
+  const std::u16string fill = FillLine();
+  const int length = static_cast<int>(fill.size());
+  std::u16string words = u"word ";
+  for (char16_t c : {u'a', u'i'}) {
+    while (Fit(words + c) == static_cast<int>(words.size()) + 1) words += c;
+  }
+  for (char16_t mark : {u'.', u',', u';', u':', u'-'}) {
+    SCOPED_TRACE(static_cast<char>(mark));
+    ASSERT_EQ(Fit(fill + mark), length);
+    ExpectFit(FitAll(dc(), fill + mark + u" next", false), true, length, length, false);
+    ASSERT_EQ(Fit(words + mark), static_cast<int>(words.size()));
+    const LineFit fit = FitAll(dc(), words + mark + u" next", false);
+    EXPECT_EQ(fit.lineLength, 5);
+    SIZE drawn{};
+    GetTextExtentExPointW(dc(), words.data(), fit.lineLength, 0, nullptr, nullptr, &drawn);
+    EXPECT_LE(drawn.cx, AvailableLineWidth());
+  }
+}
+
+TEST_F(LineFittingTest, TextThatCannotBeMeasuredConsumesNothing) {
+  const std::u16string_view text = u"some words";
+  const LineFit fit = FitLine(nullptr, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), false, true);
+  EXPECT_FALSE(fit.measured);
+  EXPECT_FALSE(fit.makesLine);
+  EXPECT_EQ(fit.consumed, 0);
 }
 
 TEST_F(LineFittingTest, LineFeedJustBeyondTheWidthEndsTheLine) {
@@ -142,7 +199,8 @@ TEST(ScreenLineCounterTest, MarksTheLineAfterWhichAScreenStarts) {
 }
 
 // Paginates text with FitLine as a pagination does, then lays out every screen it found: each
-// screen must give back the same lines and consume exactly the screen's text.
+// screen must give back the same lines and consume exactly the screen's text, and the lines of all
+// screens must show every character that no rule leaves out.
 class ScreensAgree : public LayoutFontTest, public ::testing::WithParamInterface<std::tuple<LONG, bool>> {};
 
 TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
@@ -153,33 +211,48 @@ TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
     text += u"Lorem ipsum dolor sit amet, consectetur; adipiscing-elit.\tSed ";
     text += std::u16string(i % 7 * 23, u'x');
     text += i % 5 == 0 ? u"\r\n7\r\n\n" : u" ";
+    if (i % 3 == 0) text += u"Old\rMac\rtext\r";
+    if (i % 4 == 0) text += std::u16string(u"NUL\0 byte\0\0", 12);
+    // Lines of growing length ending in a short word: some wrap to leave it alone at the end.
+    text += std::u16string(static_cast<std::size_t>(i * 2), u'w') + u" erat " + (i % 2 == 0 ? u"in" : u"a") + u"\n";
   }
   constexpr int linesPerScreen = 9;
   std::vector<std::u16string> lines;
   std::vector<int> screenStarts{0};
   ScreenLineCounter counter(linesPerScreen);
   const int width = AvailableLineWidth();
+  bool atLineStart = true;
   for (int position = 0; position < static_cast<int>(text.size());) {
     const LineFit fit = FitLine(dc(), text.data() + position, static_cast<int>(text.size()) - position,
-                                width, ignoreLineBreaks);
+                                width, ignoreLineBreaks, atLineStart);
+    ASSERT_TRUE(fit.measured);
     if (fit.makesLine) lines.push_back(text.substr(position, fit.lineLength));
     position += fit.consumed;
+    atLineStart = fit.endsLine;
     if (fit.makesLine && counter.CountLine()) screenStarts.push_back(position);
   }
+  screenStarts.push_back(static_cast<int>(text.size()));
   ASSERT_GT(screenStarts.size(), 3u);
 
   CFormatedText screen;
   screen.SetMaxLines(linesPerScreen);
   size_t line = 0;
+  std::u16string shown;
   for (size_t s = 0; s + 1 < screenStarts.size(); ++s) {
-    const std::u16string screenText = text.substr(screenStarts[s], screenStarts[s + 1] - screenStarts[s]);
-    EXPECT_EQ(screen.Format(dc(), screenText.c_str(), ignoreLineBreaks), static_cast<int>(screenText.size()));
+    const std::u16string_view screenText = std::u16string_view(text).substr(screenStarts[s], screenStarts[s + 1] - screenStarts[s]);
+    const int start = screenStarts[s];
+    const bool startsLine = start == 0 || text[start - 1] == u'\n' || text[start - 1] == u'\r';
+    EXPECT_EQ(screen.Format(dc(), screenText, ignoreLineBreaks, startsLine), static_cast<int>(screenText.size()));
     for (int i = 0; i < screen.LineCount(); ++i, ++line) {
       ASSERT_LT(line, lines.size());
-      EXPECT_LE(screen.Line(i).Length(), MaxLineCharacters);
-      EXPECT_EQ(std::u16string(screen.Line(i).Text()), lines[line]) << "screen " << s << " line " << i;
+      const std::u16string_view laidOut(screen.Line(i).Text(), static_cast<std::size_t>(screen.Line(i).Length()));
+      EXPECT_LE(laidOut.size(), static_cast<std::size_t>(MaxLineCharacters));
+      EXPECT_EQ(laidOut, lines[line]) << "screen " << s << " line " << i;
+      shown += WithoutCarriageReturns(laidOut);
     }
   }
+  EXPECT_EQ(line, lines.size());
+  EXPECT_EQ(shown, WithoutCarriageReturns(VisibleText(text, ignoreLineBreaks)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FontsAndFlags, ScreensAgree,
