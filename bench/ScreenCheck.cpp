@@ -7,6 +7,7 @@
 #include "layout/FormatedText.h"
 #include "platform/codepage.h"
 #include "platform/font.h"
+#include "support/VisibleText.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
   CFormatedText layout;
   CTextBufor narrow;
   std::vector<char> want;
+  std::string document;
+  std::u16string shown;
   long long offset = 0;
   const int screens = source.pageCount.load();
   for (int i = 0; i < screens; ++i) {
@@ -50,11 +53,16 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     if (screen == nullptr) return Failed(i, "screen_not_available");
     const WCHAR* wide = screen->GetWide();
     if (wide == nullptr) return Failed(i, "no_wide_text");
-    const int length = static_cast<int>(std::u16string_view(wide).size());
+    const std::u16string_view text(wide, static_cast<std::size_t>(screen->WideLength()));
     layout.SetMaxLines(source.linesPerScreen);
-    const int consumed = layout.Format(dc.Get(), wide, source.ignoreLineBreaks != 0);
+    const int consumed = layout.Format(dc.Get(), text, source.ignoreLineBreaks != 0, source.screenStartsLine);
     if (layout.LineCount() > source.linesPerScreen) return Failed(i, Pair("lines", layout.LineCount(), source.linesPerScreen));
-    if (consumed != length) return Failed(i, Pair("consumed", consumed, length));
+    if (consumed != static_cast<int>(text.size())) return Failed(i, Pair("consumed", consumed, static_cast<long long>(text.size())));
+    if (layout.LineCount() == 0 && screens > 1) return Failed(i, "screen_shows_nothing");
+    for (int line = 0; line < layout.LineCount(); ++line) {
+      const CFormatedLine& laidOut = layout.Line(line);
+      shown += WithoutCarriageReturns(std::u16string_view(laidOut.Text(), static_cast<std::size_t>(laidOut.Length())));
+    }
 
     if (source.GetScreenText(i, narrow) != 0) return Failed(i, "screen_text_not_available");
     const std::string_view got(narrow.Text() != nullptr ? narrow.Text() : "", static_cast<std::size_t>(narrow.Length()));
@@ -67,10 +75,19 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
       while (at < read && at < got.size() && wanted[at] == got[at]) ++at;
       return Failed(i, "text_differs_at_byte=" + std::to_string(offset + static_cast<long long>(at)));
     }
+    document += wanted;
     offset += static_cast<long long>(read);
   }
   if (expected.peek() != std::char_traits<char>::eof()) {
     return Failed(screens, "text_missing_after_byte=" + std::to_string(offset));
+  }
+  // What the lines show must be the document's text less only what the reading options leave
+  // out, worked out without the layout.
+  const std::u16string visible = WithoutCarriageReturns(VisibleText(AnsiToWide(document), source.ignoreLineBreaks != 0));
+  if (shown != visible) {
+    std::size_t at = 0;
+    while (at < shown.size() && at < visible.size() && shown[at] == visible[at]) ++at;
+    return Failed(screens, "shown_text_differs_at_character=" + std::to_string(at) + "_of_" + std::to_string(visible.size()));
   }
   return {};
 }

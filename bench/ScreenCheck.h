@@ -1,5 +1,8 @@
-// Checks a paginated document screen by screen: each screen lays out within the lines of a screen
-// and uses all of its text, and the screens' narrow texts put together give back the document text.
+// Checks a paginated document screen by screen: each screen lays out within the lines of a screen,
+// uses all of its text and shows a line (unless it is the one screen of an empty document); the
+// screens' narrow texts put together give back the document text; and the laid-out lines put
+// together show all of that text except what the reading options mean to leave out (line ends,
+// and with "Ignore Line Breaks" empty lines and whole lines of one or two characters).
 #pragma once
 
 #include <filesystem>

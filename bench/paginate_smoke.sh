@@ -24,6 +24,11 @@ fail() {
   done
   for i in $(seq 1 40); do printf 'A single long paragraph keeps going without any break at all, sentence %d. ' "$i"; done
   printf '\n'
+  # Old Mac line ends, NUL bytes, and lines whose wrapping leaves one or two characters at their end.
+  for i in $(seq 1 30); do
+    printf 'Old Mac line %d\rends with a carriage return, a NUL\000 inside.\r' "$i"
+    printf '%*s erat in\n' "$((i * 3))" "$(printf 'w%.0s' $(seq 1 $((i * 3))))"
+  done
 } >"$work/story.txt"
 "$make_sample" pdf 3 "$work/three.pdf" || fail "cannot write the sample PDF"
 printf 'this is not a PDF document\n' >"$work/damaged.pdf"

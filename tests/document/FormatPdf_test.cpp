@@ -310,4 +310,19 @@ TEST_F(FormatPdfTest, ExportWritesTheTextOfEveryPage) {
   EXPECT_EQ(ReadWhole(Folder() / "out.txt"), PopplerText(pages));
 }
 
+// Under Windows-1252 the characters of the code page beyond Latin-1 reach the screen and the
+// exported text as their own bytes: the en dash is not a soft hyphen, the euro sign is not lost.
+TEST_F(FormatPdfTest, Windows1252KeepsEveryCharacterOfItsCodePage) {
+  RestartDevice(CodePage::Windows1252);
+  const PdfPage page = {"June 03\u2013" "05 costs 5 \u20AC", "\u201CQuoted\u201D \u0152uvre\u2122 \u2026 end"};
+  auto source = Paginate(WritePdf("dash.pdf", {page}));
+  const std::optional<std::string> first = ToWinAnsi(page[0]);
+  const std::optional<std::string> second = ToWinAnsi(page[1]);
+  ASSERT_TRUE(first && second);
+  const std::string expected = *first + "\n" + *second + "\n\n\f";
+  EXPECT_EQ(ScreenBytes(0), expected);
+  ASSERT_EQ(source->ExportText((Folder() / "dash.txt").u16string().c_str()), 0);
+  EXPECT_EQ(ReadWhole(Folder() / "dash.txt"), expected);
+}
+
 }  // namespace

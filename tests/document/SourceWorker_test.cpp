@@ -98,6 +98,43 @@ TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
   }
 }
 
+// A pagination that starts after its window has gone cannot measure a line: it ends cancelled, and
+// the source, when it goes, writes no cache file from it.
+TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
+  const auto textPath = WriteFile("book.txt", text);
+  const auto pdfPath = Folder() / "book.pdf";
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(4, 30, 4)));
+  ASSERT_TRUE(writer.Write(pdfPath));
+  const std::filesystem::path documents[] = {textPath, pdfPath};
+  for (const std::filesystem::path& document : documents) {
+    SCOPED_TRACE(document.filename().string());
+    const std::filesystem::path cache = document.string() + ".fpc";
+    std::unique_ptr<CFormat_General> source;
+    if (document == textPath) {
+      source = std::make_unique<CFormat_TXT>(View());
+      source->useCacheFile = false;
+      ASSERT_EQ(source->Open(CMyString(document.c_str())), 0);
+    } else {
+      source = std::make_unique<CFormat_PDF>(document.c_str(), View(), CMyString(), CMyString(), false);
+    }
+    Attach(source.get());
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+
+    source->useCacheFile = true;
+    ASSERT_TRUE(DestroyWindow(View()));
+    source->ToggleShowPage();
+    ASSERT_TRUE(WaitUntil([&] { return source->workerState.load() == kWorkerFinished; }, false));
+    EXPECT_EQ(source->paginationStatus.load(), kPaginationCancelled);
+    source.reset();
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    RestartDevice(CodePage::Utf8);
+  }
+}
+
 // The worker reads its document through a named pipe whose writing end the test holds, so the
 // test decides when a worker may go on: a worker's read of a chunk waits until the test has
 // written the chunk's bytes.

@@ -201,4 +201,18 @@ TEST_F(CodePageTest, WideCountToByteCountFollowsTheDecoder) {
   EXPECT_EQ(WideCountToByteCount("a\xE2\x82\xAC" "b", 2), 2);
 }
 
+// Text from the PDF engine comes as UTF-8; under Windows-1252 each character becomes its byte, or
+// its closest form where the code page lacks it, and never vanishes.
+TEST_F(CodePageTest, Utf8ToAnsiFitsWhatWindows1252Lacks) {
+  const std::string utf8 =
+      "June 03\u2013" "05, 5 \u20AC, \u201Cquoted\u201D \u2026 "  // in the code page
+      "\uFB01le \u014Dmega \u2212" "1 \u2010 x\u2032 \u2009|\u25CF \u03B1";  // closest forms
+  EXPECT_EQ(Utf8ToAnsi(utf8), utf8) << "UTF-8 devices take the text as it is";
+  StartDevice(nullptr, CodePage::Windows1252);
+  EXPECT_EQ(Utf8ToAnsi(utf8),
+            "June 03\x96" "05, 5 \x80, \x93quoted\x94 \x85 "
+            "file omega -1 - x'  |\x95 ?");
+  EXPECT_EQ(Utf8ToAnsi("stray \xFF byte"), "stray \xFF byte");
+}
+
 }  // namespace
