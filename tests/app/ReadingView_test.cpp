@@ -1,5 +1,7 @@
 #include "app/AppFixture.h"
+#include "platform/codepage.h"
 #include "support/PdfWriter.h"
+#include "support/VisibleText.h"
 
 namespace {
 
@@ -42,6 +44,56 @@ TEST_F(ReadingViewTest, PdfOpensOnItsFirstScreenWithoutAKey) {
   EXPECT_GT(App().Screen.LineCount(), 0);
   EXPECT_GT(Document()->pageCount, 6);
   EXPECT_TRUE(ViewProbe::PositionBarShown());
+}
+
+// Paging through a document shows every word of it but what the reading options leave out:
+// short remainders of wrapped lines, text after NUL bytes and lines ended by lone carriage
+// returns, with line breaks ignored and kept, in a text and in a PDF document.
+TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 2), 'w') + " erat " + (i % 2 == 0 ? "in" : "a") + "\n";
+    if (i % 5 == 0) text += "Old Mac\rline\r" + std::to_string(i) + "\r";
+    if (i % 7 == 0) text += std::string("NUL\0 and on\n", 13);
+  }
+  PdfPage page;
+  for (int words = 1; words < 14; ++words) {
+    std::string line;
+    for (int w = 0; w < words; ++w) line += "sapien ";
+    page.push_back(line + (words % 2 == 0 ? "in" : "a"));
+  }
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages({page, page}));
+  const auto pdf = Files() / "letter.pdf";
+  ASSERT_TRUE(writer.Write(pdf));
+  const std::filesystem::path documents[] = {WriteText("mac.txt", text), pdf};
+  ASSERT_TRUE(Start(WriteBook("probe.txt", 5)));
+  for (const std::filesystem::path& document : documents) {
+    for (bool ignoreLineBreaks : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << document.filename() << (ignoreLineBreaks ? " ignoring" : " keeping")
+                                        << " line breaks");
+      ASSERT_EQ(App().LoadDocument(CMyString(document.c_str())), 0);
+      headless::PumpUntilIdle();
+      ASSERT_TRUE(WaitForPagination());
+      App().ChangeIgnoreLineBreaks(ignoreLineBreaks);
+      ASSERT_TRUE(WaitForPagination());
+      App().GotoScreen(1);
+      std::u16string shown;
+      std::u16string source;
+      do {
+        for (int i = 0; i < App().Screen.LineCount(); ++i) {
+          const CFormatedLine& line = App().Screen.Line(i);
+          shown += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
+        }
+        CTextBufor screen;
+        ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
+        source += AnsiToWide(std::string_view(screen.Text() != nullptr ? screen.Text() : "",
+                                              static_cast<std::size_t>(screen.Length())));
+      } while (App().NextScreen() == 1);
+      EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
+      EXPECT_EQ(shown, WithoutCarriageReturns(VisibleText(source, ignoreLineBreaks)));
+    }
+  }
 }
 
 TEST_F(ReadingViewTest, KeysPageForwardAndBackAndStopAtTheEnds) {

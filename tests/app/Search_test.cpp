@@ -53,8 +53,7 @@ class SearchTest : public AppTest {
 
   // Opens a book of `screens` screens of short numbered lines; `rows` replaces line `row` of
   // screen `screen` (keyed screen * 1000 + row). Pagination gives the first screen one line less
-  // than the others; the last one is left a line short, as a full one would be followed by an
-  // empty screen.
+  // than the others; the last one is left a line short.
   void OpenScreens(const std::string& name, int screens, const std::map<int, std::string>& rows) {
     std::string text;
     for (int screen = 0; screen < screens; ++screen) {
@@ -187,6 +186,15 @@ TEST_F(SearchTest, FindHighlightsEveryOccurrenceOnTheScreenWhereverLineFeedsWere
     EXPECT_EQ(LeftKey(), u"Find Next");
     ExpectOnlyHighlighted(u"needle");
   }
+}
+
+// A NUL byte is a character of the text: the words after it are shown, found and highlighted.
+TEST_F(SearchTest, FindsAndHighlightsTextAfterANulByte) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreens("nul.txt", 3, {{1002, std::string("A NUL\0 then a needle.", 22)}}));
+  FindWithDialog(u"needle", false);
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(Document()->currentPage, 1);
+  ExpectOnlyHighlighted(u"needle");
 }
 
 TEST_F(SearchTest, FindNextGoesToTheNextScreenHoldingTheTextAndStopsAtTheEnd) {
