@@ -117,8 +117,13 @@ TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
   keys = nullptr;
   ASSERT_EQ(seen, std::vector<UINT>{VK_RIGHT});
 
-  device.Backend().WaitForInput(std::chrono::milliseconds(50));
-  EXPECT_GT(ColoursOnDisplay(), 2u) << "the X display shows the device screen, not a blank";
+  // The X server draws in its own time: on a busy machine the picture may come late.
+  std::size_t colours = 0;
+  for (int i = 0; i < 100 && colours <= 2; ++i) {
+    device.Backend().WaitForInput(std::chrono::milliseconds(50));
+    colours = ColoursOnDisplay();
+  }
+  EXPECT_GT(colours, 2u) << "the X display shows the device screen, not a blank";
 }
 
 // The full-screen dialog with its soft keys and menu, driven by the desktop's keys: F2 opens the
