@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::u16string Number(int value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
@@ -54,7 +56,7 @@ TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
   for (int i = 0; i < 60; ++i) {
     text += std::string(static_cast<std::size_t>(i * 2), 'w') + " erat " + (i % 2 == 0 ? "in" : "a") + "\n";
     if (i % 5 == 0) text += "Old Mac\rline\r" + std::to_string(i) + "\r";
-    if (i % 7 == 0) text += std::string("NUL\0 and on\n", 13);
+    if (i % 7 == 0) text += "NUL\0 and on\n"s;
   }
   PdfPage page;
   for (int words = 1; words < 14; ++words) {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // A script step that looks at the device when the script reaches it.
 InputStep Look(std::function<void()> look) {
   InputStep step;
@@ -190,7 +192,7 @@ TEST_F(SearchTest, FindHighlightsEveryOccurrenceOnTheScreenWhereverLineFeedsWere
 
 // A NUL byte is a character of the text: the words after it are shown, found and highlighted.
 TEST_F(SearchTest, FindsAndHighlightsTextAfterANulByte) {
-  ASSERT_NO_FATAL_FAILURE(OpenScreens("nul.txt", 3, {{1002, std::string("A NUL\0 then a needle.", 22)}}));
+  ASSERT_NO_FATAL_FAILURE(OpenScreens("nul.txt", 3, {{1002, "A NUL\0 then a needle."s}}));
   FindWithDialog(u"needle", false);
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_EQ(Document()->currentPage, 1);

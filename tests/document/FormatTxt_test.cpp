@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr int kChunkBytes = 8191;
 const LOGFONTW kSans14 = MakeFont(u"DejaVu Sans", -14);
 
@@ -28,7 +30,7 @@ std::string MixedText(int paragraphs) {
     // Old Mac line ends, NUL bytes, and lines that wrap to leave one or two characters at their
     // end (their lengths run through several widths of a screen).
     if (i % 3 == 0) text += "Old Mac text\rends its lines\rwith carriage returns.\r";
-    if (i % 4 == 0) text += std::string("a NUL\0 inside, and two\0\0 more", 32) + "\n";
+    if (i % 4 == 0) text += "a NUL\0 inside, and two\0\0 more"s + "\n";
     text += std::string(static_cast<std::size_t>(i * 3), 'w') + " erat " + (i % 2 == 0 ? "in" : "a") + "\n";
   }
   return text;
@@ -343,7 +345,7 @@ TEST_F(FormatTxtTest, MissingFileIsReportedAndLeavesNoFileOpen) {
 // and the search finds words on either side of it.
 TEST_F(FormatTxtTest, NulBytesHideNoText) {
   std::string text = Sized(3000);
-  text += std::string("before\0after the NUL\n", 22);
+  text += "before\0after the NUL\n"s;
   text += Sized(3000) + std::string(2 * kChunkBytes, '\0') + "after a run of NULs\n";
   for (int linesPerScreen : {0, 2}) {
     SCOPED_TRACE(::testing::Message() << "lines per screen " << linesPerScreen);

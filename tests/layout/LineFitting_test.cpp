@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 LineFit FitAll(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool atLineStart = true) {
   return FitLine(dc, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), ignoreLineBreaks, atLineStart);
 }
@@ -212,7 +214,7 @@ TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
     text += std::u16string(i % 7 * 23, u'x');
     text += i % 5 == 0 ? u"\r\n7\r\n\n" : u" ";
     if (i % 3 == 0) text += u"Old\rMac\rtext\r";
-    if (i % 4 == 0) text += std::u16string(u"NUL\0 byte\0\0", 12);
+    if (i % 4 == 0) text += u"NUL\0 byte\0\0"s;
     // Lines of growing length ending in a short word: some wrap to leave it alone at the end.
     text += std::u16string(static_cast<std::size_t>(i * 2), u'w') + u" erat " + (i % 2 == 0 ? u"in" : u"a") + u"\n";
   }
