@@ -25,7 +25,7 @@ class CFormat_PDF final : public CFormat_General {
 
  private:
   int OpenDocument();
-  int LoadCache();
+  CacheUse LoadCache();
   int ExtractScreenText(int index, CTextBufor& out, bool remember);
   // The position of an entry's screen start within its own PDF page.
   static std::int32_t OwnPosition(const PageMapEntry& entry) { return entry.ownOffset != 0 ? entry.ownOffset : entry.offset; }
