@@ -121,12 +121,9 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
   return WriteCacheFile(fallback->c_str(), version, fields, pageMap);
 }
 
-CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) {
-  RECT client{};
-  GetClientRect(window, &client);
-  return CacheFingerprint{kFingerprintFormat,      GetSystemMetrics(SM_CXSCREEN), client.bottom - client.top,
-                          linesPerScreen,          document.size,                 document.time,
-                          FontDigest(font)};
+CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {
+  return CacheFingerprint{kFingerprintFormat, measuredScreenWidth_, measuredClientHeight_, linesPerScreen,
+                          document.size,      document.time,        FontDigest(font)};
 }
 
 int CFormat_General::UpdateMetrics() {
@@ -141,6 +138,9 @@ int CFormat_General::UpdateMetrics() {
 
   const int height = client.bottom - client.top;
   const int width = client.right - client.left;
+  // Kept for the cache file's fingerprint: the window may be gone by the time the file is written.
+  measuredClientHeight_ = height;
+  measuredScreenWidth_ = GetSystemMetrics(SM_CXSCREEN);
   int lines = metrics.tmHeight > 0 ? height / metrics.tmHeight : 0;
   if (showPage) --lines;
   linesPerScreen = std::clamp(lines, 1, kMaxScreenLines);

@@ -126,9 +126,12 @@ class CFormat_General {
 
  private:
   // What the cache file says the page map was made for, as this source stands now.
-  CacheFingerprint CurrentFingerprint(const DocumentFacts& document);
+  CacheFingerprint CurrentFingerprint(const DocumentFacts& document) const;
 
   // The document as it was when it was opened: a map that a later change of it outdated is never
   // saved as made for it.
   std::optional<DocumentFacts> openedDocument_;
+  // The screen width and the view's client height that UpdateMetrics last measured.
+  std::int32_t measuredScreenWidth_ = 0;
+  std::int32_t measuredClientHeight_ = 0;
 };
