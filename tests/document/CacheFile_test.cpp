@@ -769,4 +769,36 @@ TEST_F(CacheFileTest, ADocumentDeletedWhileOpenLeavesNoCacheFile) {
   }
 }
 
+// The fuzz target's seeds are files that the parser takes whole, so fuzzing starts from the
+// accepted paths rather than from refusals.
+TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
+  struct Seed {
+    const char* name;
+    DocumentKind kind;
+    std::int32_t version;
+    bool fingerprint;
+  };
+  const Seed seeds[] = {
+      {"text-200.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"text-200-no-fingerprint.fpc", DocumentKind::Text, kCacheVersionText, false},
+      {"text-200-empty.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"pdf-210.fpc", DocumentKind::Pdf, kCacheVersionPdf, true},
+      {"pdf-210-no-fingerprint.fpc", DocumentKind::Pdf, kCacheVersionPdf, false},
+      {"pdf-200.fpc", DocumentKind::Pdf, kCacheVersionText, false},
+  };
+  for (const Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    const std::string bytes = ReadWhole(std::filesystem::path(FOLIAN_SEED_CORPUS) / seed.name);
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t version = 0;
+    const std::int32_t newest = seed.kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
+    ASSERT_EQ(ParseCacheFile(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), seed.kind, newest,
+                             fields, map, version),
+              0);
+    EXPECT_EQ(version, seed.version);
+    EXPECT_EQ(!fields.fingerprint.IsNone(), seed.fingerprint);
+  }
+}
+
 }  // namespace
