@@ -199,5 +199,5 @@ int CFormat_TXT::ScreenHolding(std::int32_t offset) {
       high = middle - 1;
     }
   }
-  return std::max(0, low);
+  return low;
 }
