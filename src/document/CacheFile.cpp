@@ -1,32 +1,27 @@
 #include "document/CacheFile.h"
 
-#include <array>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string_view>
 
 #include "document/SourceErrors.h"
 #include "layout/MyString.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace {
 
-constexpr int kHeaderSize = 56;
-constexpr int kBody200Size = 28;
-constexpr int kBody210Size = 108;
 constexpr const WCHAR kCacheSuffix[] = u".fpc";
 constexpr const WCHAR kTempSuffix[] = u".tmp";
-
-void PutInt(std::vector<BYTE>& out, std::size_t at, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<BYTE>(bits >> (8 * i));
-}
-
-std::int32_t GetInt(const BYTE* in) {
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-  return static_cast<std::int32_t>(bits);
-}
+// Room for the digest, the suffix and a long folder name within a file name of 255 bytes.
+constexpr std::size_t kFallbackNameBytes = 100;
 
 // Closes a file handle when it goes out of scope.
 class FileHandle {
@@ -48,124 +43,146 @@ class FileHandle {
   HANDLE handle_;
 };
 
+// Closes a POSIX descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 bool WriteAll(HANDLE file, const BYTE* data, std::size_t size) {
   DWORD written = 0;
   return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
-bool ReadExactly(HANDLE file, BYTE* data, std::size_t size) {
-  DWORD read = 0;
-  return ReadFile(file, data, static_cast<DWORD>(size), &read, nullptr) && read == size;
+// Native paths are UTF-8, whatever the device's ANSI code page.
+std::optional<std::string> NativeOf(std::u16string_view wide) {
+  if (wide.empty()) return std::nullopt;
+  const int length = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string native(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, native.data(), size, nullptr, nullptr);
+  return native;
 }
 
-std::vector<BYTE> BuildHeaderAndBody(std::int32_t version, const CacheFileFields& fields, std::int32_t mapLength) {
-  const bool pdf = version == kCacheVersionPdf;
-  std::vector<BYTE> out(kHeaderSize + (pdf ? kBody210Size : kBody200Size), 0);
-  PutInt(out, 0, 1);
-  PutInt(out, 4, version);
-  PutInt(out, 8, version);
-  PutInt(out, 12, pdf ? 1 : 0);
-  PutInt(out, 56, fields.showPage);
-  PutInt(out, 60, fields.ignoreLineBreaks);
-  if (pdf) {
-    PutInt(out, 64, fields.currentPage);
-    PutInt(out, 68, mapLength);
-    PutInt(out, 72, fields.font.lfHeight);
-    PutInt(out, 76, fields.font.lfWeight);
-    PutInt(out, 80, fields.font.lfItalic);
-    PutInt(out, 84, fields.font.lfUnderline);
-    PutInt(out, 88, fields.font.lfQuality);
-    for (int i = 0; i < LF_FACESIZE; ++i) {
-      out[92 + 2 * i] = static_cast<BYTE>(fields.font.lfFaceName[i] & 0xFF);
-      out[93 + 2 * i] = static_cast<BYTE>(fields.font.lfFaceName[i] >> 8);
-    }
-  } else {
-    PutInt(out, 64, fields.font.lfWidth);
-    PutInt(out, 68, fields.font.lfHeight);
-    PutInt(out, 72, fields.font.lfWeight);
-    PutInt(out, 76, fields.currentPage);
-    PutInt(out, 80, mapLength);
-  }
-  return out;
+std::u16string WideOf(std::string_view native) {
+  const int length = static_cast<int>(native.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, native.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(size), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, native.data(), length, wide.data(), size);
+  return wide;
 }
 
-std::vector<BYTE> BuildMap(const CCacheOfPos& map) {
-  std::vector<BYTE> out(static_cast<std::size_t>(map.count) * 4);
-  for (std::int32_t i = 0; i < map.count; ++i) PutInt(out, static_cast<std::size_t>(i) * 4, map.storage[i]);
-  return out;
+std::u16string WideDocumentPath(const char* documentPath) {
+  if (documentPath == nullptr || *documentPath == '\0') return {};
+  const std::unique_ptr<WCHAR[]> wide(NarrowToWide(0, documentPath, -1));
+  return wide ? std::u16string(wide.get()) : std::u16string();
 }
 
-// Reads the page map of `length` integers that follows a body.
-int ReadMap(HANDLE file, std::int32_t length, CCacheOfPos& map) {
-  if (length < 0) return kBadCacheFile;
-  std::vector<BYTE> raw(static_cast<std::size_t>(length) * 4);
-  if (!ReadExactly(file, raw.data(), raw.size())) return kBadCacheFile;
-  if (map.Allocate(length) != 0) return kBadCacheFile;
-  for (std::int32_t i = 0; i < length; ++i) map.storage[i] = GetInt(raw.data() + static_cast<std::size_t>(i) * 4);
-  return 0;
+std::optional<std::int64_t> ModificationTime(const std::u16string& path) {
+  const std::optional<std::string> native = NativeOf(path);
+  struct stat st;
+  if (!native || ::stat(native->c_str(), &st) != 0) return std::nullopt;
+  return std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+std::optional<std::string> CacheHome() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') return std::string(xdg);
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return std::string(home) + "/.cache";
+  return std::nullopt;
+}
+
+// The longest prefix of at most `limit` bytes that does not cut a UTF-8 sequence.
+std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<BYTE>(text[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
 
 }  // namespace
 
-namespace {
-
-int LoadBody200(HANDLE file, DocumentKind kind, CacheFileFields& fields, CCacheOfPos& map) {
-  std::array<BYTE, kBody200Size> body{};
-  if (!ReadExactly(file, body.data(), body.size())) return kBadCacheFile;
-  fields.font = LOGFONTW{};
-  fields.showPage = GetInt(&body[0]);
-  fields.ignoreLineBreaks = GetInt(&body[4]);
-  fields.font.lfWidth = GetInt(&body[8]);
-  fields.font.lfHeight = GetInt(&body[12]);
-  fields.font.lfWeight = GetInt(&body[16]);
-  fields.currentPage = GetInt(&body[20]);
-  if (kind == DocumentKind::Pdf) fields.font.lfQuality = 6;
-  map.layout = kind == DocumentKind::Pdf ? 1 : 0;
-  return ReadMap(file, GetInt(&body[24]), map);
+std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
+  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  struct stat st;
+  if (!native || ::stat(native->c_str(), &st) != 0) return std::nullopt;
+  return DocumentFacts{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
+                       std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-int LoadBody210(HANDLE file, CacheFileFields& fields, CCacheOfPos& map) {
-  std::array<BYTE, kBody210Size> body{};
-  if (!ReadExactly(file, body.data(), body.size())) return kBadCacheFile;
-  fields.font = LOGFONTW{};
-  fields.showPage = GetInt(&body[0]);
-  fields.ignoreLineBreaks = GetInt(&body[4]);
-  fields.currentPage = GetInt(&body[8]);
-  const std::int32_t mapLength = GetInt(&body[12]);
-  fields.font.lfHeight = GetInt(&body[16]);
-  fields.font.lfWeight = GetInt(&body[20]);
-  fields.font.lfItalic = static_cast<BYTE>(GetInt(&body[24]));
-  fields.font.lfUnderline = static_cast<BYTE>(GetInt(&body[28]));
-  fields.font.lfQuality = static_cast<BYTE>(GetInt(&body[32]));
-  for (int i = 0; i < LF_FACESIZE; ++i) {
-    fields.font.lfFaceName[i] = static_cast<WCHAR>(body[36 + 2 * i] | (body[37 + 2 * i] << 8));
-  }
-  // The name is kept terminated whatever the file holds.
-  fields.font.lfFaceName[LF_FACESIZE - 1] = u'\0';
-  map.layout = 1;
-  return ReadMap(file, mapLength, map);
+std::u16string MakeCachePath(const char* documentPath) {
+  const std::u16string document = WideDocumentPath(documentPath);
+  return document.empty() ? document : document + kCacheSuffix;
 }
 
-}  // namespace
-
-WCHAR* MakeCachePath(const char* documentPath) {
-  WCHAR* path = NarrowToWide(4, documentPath, -1);
-  if (path == nullptr) return nullptr;
-  std::u16string_view existing(path);
-  std::memcpy(path + existing.size(), kCacheSuffix, sizeof(kCacheSuffix));
+std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
+  const std::optional<std::string> home = CacheHome();
+  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  if (!home || !native) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(*native, error).lexically_normal();
+  if (error) return std::nullopt;
+  const std::string name = absolute.filename().string();
+  char digest[17];
+  std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(Fnv1a64(absolute.string())));
+  const std::u16string path =
+      WideOf(*home + "/folian/" + digest + "-" + name.substr(0, Utf8Prefix(name, kFallbackNameBytes)) + ".fpc");
+  if (path.empty()) return std::nullopt;
   return path;
+}
+
+bool MakeFallbackFolder(const std::u16string& cachePath) {
+  const std::optional<std::string> native = NativeOf(cachePath);
+  if (!native) return false;
+  const std::string folder = native->substr(0, native->find_last_of('/'));
+  // Each missing folder on the way is made private to the user; existing ones are left alone.
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::u16string> CacheFilesToRead(const char* documentPath) {
+  std::vector<std::u16string> paths;
+  const std::u16string beside = MakeCachePath(documentPath);
+  if (!beside.empty()) paths.push_back(beside);
+  if (const std::optional<std::u16string> fallback = FallbackCachePath(documentPath)) {
+    const std::optional<std::int64_t> fallbackTime = ModificationTime(*fallback);
+    const std::optional<std::int64_t> besideTime = ModificationTime(beside);
+    const bool newer = fallbackTime && besideTime && *fallbackTime > *besideTime;
+    paths.insert(newer ? paths.begin() : paths.end(), *fallback);
+  }
+  return paths;
 }
 
 int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields, const CCacheOfPos& map) {
   const std::u16string target(path);
   const std::u16string temporary = target + kTempSuffix;
-  const std::vector<BYTE> head = BuildHeaderAndBody(version, fields, map.count);
-  const std::vector<BYTE> entries = BuildMap(map);
+  const DocumentKind kind = version == kCacheVersionPdf ? DocumentKind::Pdf : DocumentKind::Text;
+  const std::vector<BYTE> bytes = BuildCacheFile(kind, version, fields, map);
+  const std::size_t headSize = bytes.size() - static_cast<std::size_t>(map.count) * 4;
+  // A temporary file left by a crash goes first. The new one must then be new: a link put in its
+  // place is never followed, and a folder or read-only file there makes the write fail.
+  DeleteFileW(temporary.c_str());
   {
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return kFileNotOpened;
-    const bool written = WriteAll(file.Get(), head.data(), head.size()) &&
-                         WriteAll(file.Get(), entries.data(), entries.size()) && FlushFileBuffers(file.Get());
+    const bool written = WriteAll(file.Get(), bytes.data(), headSize) &&
+                         WriteAll(file.Get(), bytes.data() + headSize, bytes.size() - headSize) &&
+                         FlushFileBuffers(file.Get());
     if (!file.Close() || !written) {
       DeleteFileW(temporary.c_str());
       return kCacheNotWritten;
@@ -180,29 +197,26 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
 
 int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
                   CCacheOfPos& map, std::int32_t& loadedVersion) {
-  FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::optional<std::string> native = NativeOf(path != nullptr ? std::u16string_view(path) : std::u16string_view());
+  if (!native) return kFileNotOpened;
+  // Only a regular file is read, and it is opened without waiting: a pipe or a device put in the
+  // cache file's place never stalls the opening of a document.
+  struct stat st;
+  if (::stat(native->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kFileNotOpened;
+  const Descriptor file(::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file.IsOpen()) return kFileNotOpened;
-  if (GetFileSize(file.Get(), nullptr) == INVALID_FILE_SIZE) return kFileSizeUnknown;
-
-  std::array<BYTE, kHeaderSize> header{};
-  if (!ReadExactly(file.Get(), header.data(), header.size())) return kBadCacheFile;
-  const std::int32_t marker = GetInt(&header[0]);
-  const std::int32_t oldest = GetInt(&header[4]);
-  const std::int32_t version = GetInt(&header[8]);
-  const std::int32_t fileKind = GetInt(&header[12]);
-  if (marker != 1 || fileKind != static_cast<std::int32_t>(kind) || version > newestVersion) return kBadCacheFile;
-
-  for (std::int32_t candidate = version; candidate >= oldest; --candidate) {
-    int result = 1;
-    if (candidate == kCacheVersionPdf && kind == DocumentKind::Pdf) {
-      result = LoadBody210(file.Get(), fields, map);
-    } else if (candidate == kCacheVersionText) {
-      result = LoadBody200(file.Get(), kind, fields, map);
-    }
-    if (result == 0) {
-      loadedVersion = candidate;
-      return 0;
-    }
+  if (::fstat(file.Get(), &st) != 0) return kFileSizeUnknown;
+  if (!S_ISREG(st.st_mode)) return kFileNotOpened;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxCacheFileBytes) return kBadCacheFile;
+  std::vector<BYTE> bytes(static_cast<std::size_t>(st.st_size));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t n = ::read(file.Get(), bytes.data() + filled, bytes.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
   }
-  return kNoCacheVersion;
+  // A file that shrank while it was read is parsed as far as it goes.
+  bytes.resize(filled);
+  return ParseCacheFile(bytes, kind, newestVersion, fields, map, loadedVersion);
 }

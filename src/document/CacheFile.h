@@ -1,35 +1,51 @@
-// The pagination cache file beside a document (its path followed by ".fpc"): the page map of a
-// complete pagination with the font, the reading options and the screen on display.
-// Little-endian 32-bit integers: a 56-byte header, a body of version 200 (plain text, 28 bytes)
-// or 210 (PDF, 108 bytes), then the page map.
+// The pagination cache file of a document: the page map of a complete pagination with the font, the
+// reading options and the screen on display (bytes in CacheFormat.h). It lies beside the document
+// (its path followed by ".fpc"), or, where nothing can be written beside it, in the user's cache
+// folder: $XDG_CACHE_HOME/folian (~/.cache/folian), named by the 16 hex digits of the 64-bit FNV-1a
+// of the document's absolute path, "-", the document's file name (its first 100 bytes) and ".fpc".
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "document/CacheFormat.h"
 #include "document/CacheOfPos.h"
 #include "platform/types.h"
 
-inline constexpr std::int32_t kCacheVersionText = 200;
-inline constexpr std::int32_t kCacheVersionPdf = 210;
-
-enum class DocumentKind : std::int32_t { Text = 0, Pdf = 1 };
-
-struct CacheFileFields {
-  std::int32_t showPage = 1;
-  std::int32_t ignoreLineBreaks = 0;
-  std::int32_t currentPage = 0;
-  LOGFONTW font{};
+// What the file system says of a document (links followed).
+struct DocumentFacts {
+  bool regular = false;    // a regular file: not a device, a pipe or a folder
+  std::int64_t size = 0;
+  std::int64_t time = 0;   // last modification, nanoseconds since 1970-01-01 UTC
 };
 
-// The cache path of a narrow document path: a new wide buffer the caller releases with delete[].
-WCHAR* MakeCachePath(const char* documentPath);
+// The facts of the document at a narrow path (ANSI code page); none when it cannot be found.
+std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath);
 
-// Writes the cache file in `version` (200 or 210): to a temporary file beside it, then renamed
-// over the old one, so a failed write leaves the previous file whole. 0, -101 or -104.
+// The cache path beside a document; empty when the path cannot be converted.
+std::u16string MakeCachePath(const char* documentPath);
+
+// The cache path in the user's cache folder; none without an absolute XDG_CACHE_HOME or HOME.
+std::optional<std::u16string> FallbackCachePath(const char* documentPath);
+
+// Makes the folders of a fallback cache path that are missing, each 0700. True when the cache
+// file's folder exists afterwards.
+bool MakeFallbackFolder(const std::u16string& cachePath);
+
+// The cache files of a document in the order they are read: beside it first, then the fallback,
+// unless the fallback is the newer of the two (written while the one beside could not be
+// replaced).
+std::vector<std::u16string> CacheFilesToRead(const char* documentPath);
+
+// Writes the cache file in `version` (200: plain text, 210: PDF) to a new temporary file beside
+// it, syncs it and renames it over the old one, so a failed write leaves the previous file whole.
+// 0, -101 (not created or not renamed) or -104 (not written whole).
 int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields,
                    const CCacheOfPos& map);
 
-// Reads a cache file for a source of `kind`, whose newest version is `newestVersion`. On success
-// fills `fields` and `map` and sets `loadedVersion`. 0, -9, -101, -102 or -103.
+// Reads a whole cache file, a regular file of at most kMaxCacheFileBytes, and parses it for a
+// source of `kind` (ParseCacheFile). 0, -9, -101, -102 or -103.
 int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
                   CCacheOfPos& map, std::int32_t& loadedVersion);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,13 @@ int CCacheOfPos::Allocate(int n) {
   capacity = n;
   count = n;
   return 0;
+}
+
+void CCacheOfPos::Swap(CCacheOfPos& other) {
+  std::swap(layout, other.layout);
+  std::swap(storage, other.storage);
+  std::swap(capacity, other.capacity);
+  std::swap(count, other.count);
 }
 
 int CCacheOfPos::Clear() {

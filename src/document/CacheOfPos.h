@@ -21,6 +21,8 @@ class CCacheOfPos {
   int Allocate(int n);
   // Releases the storage. 0.
   int Clear();
+  // Exchanges storage, counts and layout with `other`.
+  void Swap(CCacheOfPos& other);
 
   std::int32_t layout = 0;  // 0: one integer per entry; 1: three
   std::int32_t* storage = nullptr;

@@ -1,10 +1,12 @@
 #include "document/FormatGeneral.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
 
+#include "dialogs/FontSettings.h"
+#include "platform/file.h"
 #include "platform/font.h"
+#include "platform/system.h"
 #include "platform/thread.h"
 #include "platform/window.h"
 
@@ -12,6 +14,19 @@ namespace {
 
 // A laid-out screen holds at most this many lines.
 constexpr int kMaxScreenLines = 64;
+
+// Version 200 keeps only the width, height and weight of a plain text's font. They complete the
+// default font, so a text read in the default face comes back whole, ClearType included; any
+// other face fails the font digest and the text is paginated again in the font it comes back in.
+LOGFONTW CachedFont(DocumentKind kind, const LOGFONTW& stored) {
+  if (kind == DocumentKind::Pdf) return stored;
+  LOGFONTW font{};
+  GetDefaultLogFont(&font);
+  font.lfWidth = stored.lfWidth;
+  font.lfHeight = stored.lfHeight;
+  font.lfWeight = stored.lfWeight;
+  return font;
+}
 
 }  // namespace
 
@@ -35,32 +50,50 @@ void CFormat_General::RecreateFontHandle() {
   fontHandle = CreateFontIndirectW(&font);
 }
 
-int CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion,
-                                   std::int32_t& version) {
-  if (!useCacheFile) return kFileNotOpened;
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(documentPath));
-  if (!cachePath) return kOutOfMemory;
-  CacheFileFields fields;
-  int result;
-  {
-    std::lock_guard lock(pageMapMutex);
-    const std::int32_t layout = pageMap.layout;
-    result = ReadCacheFile(cachePath.get(), kind, newestVersion, fields, pageMap, version);
-    if (result != 0) {
-      pageMap.count = 0;
-      pageMap.layout = layout;
+CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion,
+                                        std::int32_t pdfPages, std::optional<PageMapEntry>& place,
+                                        std::int32_t& version) {
+  place.reset();
+  openedDocument_.reset();
+  if (!useCacheFile) return CacheUse::Rejected;
+  const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
+  if (!facts || !facts->regular) return CacheUse::Rejected;
+  openedDocument_ = facts;
+  const CacheDocument document{facts->size, facts->time, pdfPages};
+  for (const std::u16string& path : CacheFilesToRead(documentPath)) {
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t loaded = 0;
+    if (ReadCacheFile(path.c_str(), kind, newestVersion, fields, map, loaded) != 0 ||
+        CheckMapFitsDocument(kind, fields, map, document) != 0) {
+      continue;
     }
+    // Lines per screen follow from the file's font and options, measured here and now.
+    showPage = fields.showPage;
+    ignoreLineBreaks = fields.ignoreLineBreaks;
+    font = CachedFont(kind, fields.font);
+    RecreateFontHandle();
+    UpdateMetrics();
+    if (!fields.fingerprint.IsNone() && fields.fingerprint != CurrentFingerprint(*facts)) {
+      // The map was made for another document, screen or font: the reading place is all it gives.
+      const std::int32_t* at = map.storage + static_cast<std::ptrdiff_t>(fields.currentPage) * map.EntryWidth();
+      const PageMapEntry entry = kind == DocumentKind::Pdf ? PageMapEntry{at[0], at[1], at[2]} : PageMapEntry{at[0], 0, 0};
+      const bool inside = kind == DocumentKind::Pdf ? entry.page <= pdfPages : entry.page <= facts->size;
+      if (inside) place = entry;
+      currentPage = 0;
+      return CacheUse::Stale;
+    }
+    {
+      std::lock_guard lock(pageMapMutex);
+      pageMap.Swap(map);
+    }
+    currentPage = fields.currentPage;
+    pageCount = EntryCount() - 1;
+    paginationStatus = kPaginationComplete;
+    version = loaded;
+    return CacheUse::Used;
   }
-  if (result != 0) return result;
-  showPage = fields.showPage;
-  ignoreLineBreaks = fields.ignoreLineBreaks;
-  currentPage = fields.currentPage;
-  font = fields.font;
-  pageCount = std::max(0, EntryCount() - 1);
-  paginationStatus = kPaginationComplete;
-  RecreateFontHandle();
-  UpdateMetrics();
-  return 0;
+  return CacheUse::Rejected;
 }
 
 int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t version) {
@@ -68,11 +101,29 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
       paginationStatus.load() != kPaginationComplete) {
     return 0;
   }
-  std::unique_ptr<WCHAR[]> cachePath(MakeCachePath(documentPath));
-  if (!cachePath) return kFileNotOpened;
-  const CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font};
+  // A device or a pipe gets no cache file, nor does a document deleted meanwhile: none is left
+  // without its document.
+  const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
+  if (!facts || !facts->regular) return 0;
+  const CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font,
+                               CurrentFingerprint(openedDocument_.value_or(*facts))};
+  const std::u16string beside = MakeCachePath(documentPath);
+  const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
   std::lock_guard lock(pageMapMutex);
-  return WriteCacheFile(cachePath.get(), version, fields, pageMap);
+  const int result = beside.empty() ? kFileNotOpened : WriteCacheFile(beside.c_str(), version, fields, pageMap);
+  if (!fallback) return result;
+  if (result == 0) {
+    // A copy written while nothing could be written beside the document is outdated now.
+    DeleteFileW(fallback->c_str());
+    return 0;
+  }
+  if (!MakeFallbackFolder(*fallback)) return result;
+  return WriteCacheFile(fallback->c_str(), version, fields, pageMap);
+}
+
+CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {
+  return CacheFingerprint{kFingerprintFormat, measuredScreenWidth_, measuredClientHeight_, linesPerScreen,
+                          document.size,      document.time,        FontDigest(font)};
 }
 
 int CFormat_General::UpdateMetrics() {
@@ -87,6 +138,9 @@ int CFormat_General::UpdateMetrics() {
 
   const int height = client.bottom - client.top;
   const int width = client.right - client.left;
+  // Kept for the cache file's fingerprint: the window may be gone by the time the file is written.
+  measuredClientHeight_ = height;
+  measuredScreenWidth_ = GetSystemMetrics(SM_CXSCREEN);
   int lines = metrics.tmHeight > 0 ? height / metrics.tmHeight : 0;
   if (showPage) --lines;
   linesPerScreen = std::clamp(lines, 1, kMaxScreenLines);

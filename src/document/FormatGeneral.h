@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "document/CacheFile.h"
@@ -27,6 +28,9 @@ enum PaginationStatus : std::int32_t {
   kPaginationFailed = 2,
   kPaginationCancelled = 4,
 };
+
+// How a source took its cache file when it opened its document.
+enum class CacheUse { Used, Stale, Rejected };
 
 // One page-map entry; plain text uses `page` alone (the byte offset of the screen start).
 struct PageMapEntry {
@@ -102,12 +106,18 @@ class CFormat_General {
   // Empties the page map for a new pagination with entries of one or three integers.
   void ResetPageMap(int layout);
   void AddEntry(const PageMapEntry& entry);
-  // Loads the cache file beside `documentPath` for a source of `kind`: options, current screen,
-  // font, page map and a complete pagination; a new font handle and metrics. On failure the page
-  // map is left empty with entries of `layout` integers. 0, or the loader's error code; the
-  // version read in `version`.
-  int LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion, std::int32_t& version);
-  // Writes the cache file beside `documentPath` in `version` once pagination is complete.
+  // Loads the cache file of `documentPath` (beside it, else in the user's cache folder) for a
+  // source of `kind`; `pdfPages` is a PDF document's page count. Only a regular file gets a cache
+  // file. A file that fails its checks (CacheFormat.h) changes nothing: Rejected. One whose map
+  // fits the document, the screen, the lines and the font as they are now is Used: options,
+  // current screen, font, page map, a complete pagination, a new font handle and metrics. One whose
+  // fingerprint no longer matches is Stale: its options and font are taken (font handle and
+  // metrics made anew), the map is not, currentPage is 0 and `place` is the entry of its current
+  // screen when that lies within the document now. `version` is the version read.
+  CacheUse LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion,
+                         std::int32_t pdfPages, std::optional<PageMapEntry>& place, std::int32_t& version);
+  // Writes the cache file of `documentPath` in `version` once pagination is complete and while
+  // the document is a regular file that still exists: beside it, else in the user's cache folder.
   int SaveCacheFile(const char* documentPath, std::int32_t version);
   // Replaces the font handle with one made from `font`.
   void RecreateFontHandle();
@@ -117,4 +127,15 @@ class CFormat_General {
 
   std::mutex pageMapMutex;
   std::thread worker;
+
+ private:
+  // What the cache file says the page map was made for, as this source stands now.
+  CacheFingerprint CurrentFingerprint(const DocumentFacts& document) const;
+
+  // The document as it was when it was opened: a map that a later change of it outdated is never
+  // saved as made for it.
+  std::optional<DocumentFacts> openedDocument_;
+  // The screen width and the view's client height that UpdateMetrics last measured.
+  std::int32_t measuredScreenWidth_ = 0;
+  std::int32_t measuredClientHeight_ = 0;
 };

@@ -38,15 +38,16 @@ CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& owner
   openStatus = OpenDocument();
   if (openStatus != 0) return;
   ResetPageMap(1);
-  if (!loadCache || LoadCache() != 0) {
+  const CacheUse cache = loadCache ? LoadCache() : CacheUse::Rejected;
+  if (cache == CacheUse::Rejected) {
     currentPage = 0;
     ignoreLineBreaks = 1;
     showPage = 1;
     GetDefaultLogFont(&font);
     RecreateFontHandle();
     UpdateMetrics();
-    StartPagination();
   }
+  if (cache != CacheUse::Used) StartPagination();
 }
 
 CFormat_PDF::~CFormat_PDF() {
@@ -65,12 +66,18 @@ int CFormat_PDF::OpenDocument() {
   return 0;
 }
 
-int CFormat_PDF::LoadCache() {
+CacheUse CFormat_PDF::LoadCache() {
+  std::optional<PageMapEntry> place;
   std::int32_t version = 0;
-  const int result = LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, version);
+  const CacheUse cache = LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, pdfPageCount_, place, version);
   // An older file is rewritten at once in the current version.
-  if (result == 0 && version != kCacheVersionPdf) SaveCache(0);
-  return result;
+  if (cache == CacheUse::Used && version != kCacheVersionPdf) SaveCache(0);
+  // The pagination that starts now goes back to the place of a file that no longer fits.
+  if (place) {
+    resumePage_ = place->page;
+    resumeOffset_ = OwnPosition(*place);
+  }
+  return cache;
 }
 
 int CFormat_PDF::SaveCache(int) { return SaveCacheFile(fileName_.Text(), kCacheVersionPdf); }

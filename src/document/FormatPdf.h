@@ -25,7 +25,7 @@ class CFormat_PDF final : public CFormat_General {
 
  private:
   int OpenDocument();
-  int LoadCache();
+  CacheUse LoadCache();
   // The screen's text into `out` (and screenStartsLine when `out` is screenText).
   // kScreenNotAvailable when its range does not lie within the document.
   int ExtractScreenText(int index, CTextBufor& out, bool remember);

@@ -54,23 +54,28 @@ int CFormat_TXT::Open(const CMyString& path) {
   readPosition_ = 0;
   lastConsumed_ = 0;
   currentPage = 0;
+  resumeOffset_.reset();
 
-  if (LoadCache() != 0) {
+  const CacheUse cache = LoadCache();
+  if (cache == CacheUse::Rejected) {
     showPage = 1;
     currentPage = 0;
     ignoreLineBreaks = 0;
     GetDefaultLogFont(&font);
     RecreateFontHandle();
     UpdateMetrics();
-    StartPagination();
   }
+  if (cache != CacheUse::Used) StartPagination();
   UpdateMetrics();
   return 0;
 }
 
-int CFormat_TXT::LoadCache() {
+CacheUse CFormat_TXT::LoadCache() {
+  std::optional<PageMapEntry> place;
   std::int32_t version = 0;
-  return LoadCacheFile(path_.Text(), DocumentKind::Text, kCacheVersionText, version);
+  const CacheUse cache = LoadCacheFile(path_.Text(), DocumentKind::Text, kCacheVersionText, 0, place, version);
+  if (place) resumeOffset_ = place->page;
+  return cache;
 }
 
 int CFormat_TXT::SaveCache(int) { return SaveCacheFile(path_.Text(), kCacheVersionText); }
@@ -195,6 +200,27 @@ int CFormat_TXT::StartPagination() {
 
 int CFormat_TXT::OnPaginationDone() {
   const int result = CFormat_General::OnPaginationDone();
-  if (result == 0) pageCount = std::max(0, EntryCount() - 1);
-  return result;
+  if (result != 0) return result;
+  pageCount = std::max(0, EntryCount() - 1);
+  if (resumeOffset_ && paginationStatus.load() == kPaginationComplete) {
+    currentPage = ScreenHolding(*resumeOffset_);
+    resumeOffset_.reset();
+  }
+  return 0;
+}
+
+int CFormat_TXT::ScreenHolding(std::int32_t offset) {
+  // Screen starts grow with the index: the last start at or before the offset, found by halving.
+  int low = 0;
+  int high = pageCount.load() - 1;
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    PageMapEntry start;
+    if (ReadEntry(middle, start) && start.page <= offset) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
 }

@@ -2,6 +2,7 @@
 // is never held whole: pagination streams it in chunks, and a screen is read at its byte offset.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "document/FormatGeneral.h"
@@ -21,7 +22,10 @@ class CFormat_TXT final : public CFormat_General {
   void SetConsumed(int count) override;
 
  private:
-  int LoadCache();
+  CacheUse LoadCache();
+  // The screen of the complete page map that holds byte `offset`: the last one that starts at or
+  // before it.
+  int ScreenHolding(std::int32_t offset);
   // Reads `length` bytes at `position` of the open file into `out`.
   void ReadAt(int position, int length, CTextBufor& out);
   // True when `position` begins a line of the file: its start, or just after a line end.
@@ -35,4 +39,7 @@ class CFormat_TXT final : public CFormat_General {
   HANDLE file_ = INVALID_HANDLE_VALUE;
   CMyString path_;
   std::string lastScreen_;  // the bytes of the screen last read, to turn consumed characters into bytes
+  // The byte offset of the reading place that a cache file no longer fitting the document kept;
+  // the pagination that completes next goes back to it.
+  std::optional<std::int32_t> resumeOffset_;
 };

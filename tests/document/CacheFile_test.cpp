@@ -1,16 +1,32 @@
 #include "document/CacheFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 
+#include "dialogs/FontSettings.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
 #include "document/SourceFixture.h"
+#include "platform/file.h"
+#include "platform/system.h"
 #include "support/PdfWriter.h"
+#include "support/ScopedEnv.h"
+
+// Names the fields of a fingerprint in test output.
+void PrintTo(const CacheFingerprint& f, std::ostream* os) {
+  *os << "{format " << f.format << ", width " << f.screenWidth << ", height " << f.clientHeight << ", lines "
+      << f.linesPerScreen << ", size " << f.documentSize << ", time " << f.documentTime << ", font " << f.fontDigest << "}";
+}
 
 namespace {
 
@@ -50,6 +66,16 @@ std::int32_t IntAt(const std::string& bytes, std::size_t at) {
   return static_cast<std::int32_t>(bits);
 }
 
+std::uint64_t Int64At(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(IntAt(bytes, at)) | std::uint64_t{static_cast<std::uint32_t>(IntAt(bytes, at + 4))} << 32;
+}
+
+// The fingerprint in the reserved header bytes of a cache file.
+CacheFingerprint FingerprintIn(const std::string& bytes) {
+  return {IntAt(bytes, 16), IntAt(bytes, 20), IntAt(bytes, 24), IntAt(bytes, 28),
+          static_cast<std::int64_t>(Int64At(bytes, 32)), static_cast<std::int64_t>(Int64At(bytes, 40)), Int64At(bytes, 48)};
+}
+
 std::filesystem::path CachePathOf(const std::filesystem::path& document) { return document.string() + ".fpc"; }
 
 PdfPage ShortLines(int count) {
@@ -72,6 +98,9 @@ class CacheFileTest : public SourceTest {
     DocumentKind kind;
     std::function<std::filesystem::path(CacheFileTest&)> write;
     std::function<std::unique_ptr<CFormat_General>(CacheFileTest&, const std::filesystem::path&)> open;
+    // A font that the format's cache file keeps whole: version 200 has no face, so a plain text
+    // comes back in the default face.
+    LOGFONTW font;
   };
 
   static std::vector<Format> Formats() {
@@ -82,7 +111,8 @@ class CacheFileTest : public SourceTest {
            t.Attach(source.get());
            EXPECT_EQ(source->Open(CMyString(path.c_str())), 0);
            return source;
-         }},
+         },
+         MakeFont(u"", -20)},
         {"PDF", DocumentKind::Pdf,
          [](CacheFileTest& t) {
            const auto path = t.Folder() / "book.pdf";
@@ -96,10 +126,17 @@ class CacheFileTest : public SourceTest {
            t.Attach(source.get());
            EXPECT_EQ(source->openStatus, 0);
            return source;
-         }},
+         },
+         MakeFont(u"DejaVu Sans", -20)},
     };
   }
 
+  // The user's cache folder of the viewer, inside the test's own folder.
+  std::filesystem::path CacheFolder() const { return cacheHome_.Path() / "folian"; }
+
+ private:
+  TempDir cacheHome_;
+  ScopedEnv cacheHomeVariable_{"XDG_CACHE_HOME", cacheHome_.Path().string()};
 };
 
 TEST_F(CacheFileTest, TextCacheHoldsTheMapAfterA28ByteBody) {
@@ -149,7 +186,15 @@ TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
   }
   const std::string bytes = ReadWhole(CachePathOf(document));
   EXPECT_EQ(bytes.size(), 212u);
-  EXPECT_EQ(bytes.substr(0, 56), Header(1, 210, 210, 1));
+  EXPECT_EQ(bytes.substr(0, 16), Header(1, 210, 210, 1).substr(0, 16));
+  // The reserved bytes say what the map was made for.
+  RECT client{};
+  GetClientRect(View(), &client);
+  const std::optional<DocumentFacts> facts = ReadDocumentFacts(document.c_str());
+  ASSERT_TRUE(facts);
+  const CacheFingerprint expected{kFingerprintFormat, GetSystemMetrics(SM_CXSCREEN), client.bottom - client.top, 4,
+                                  facts->size, facts->time, FontDigest(MakeFont(u"DejaVu Sans", -14))};
+  EXPECT_EQ(FingerprintIn(bytes), expected);
   EXPECT_EQ(IntAt(bytes, 68), 12) << "four entries of three integers";
   EXPECT_EQ(IntAt(bytes, 72), -14);
   EXPECT_EQ(bytes.substr(92, 22), std::string("D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s\0", 22));
@@ -162,7 +207,7 @@ TEST_F(CacheFileTest, ReopensAtTheStoredScreenWithoutPaginating) {
     std::vector<PageMapEntry> map;
     {
       auto source = format.open(*this, document);
-      source->SetFont(MakeFont(u"DejaVu Sans", -20));
+      source->SetFont(format.font);
       ASSERT_TRUE(WaitForPagination());
       ASSERT_GT(source->pageCount.load(), 3);
       source->currentPage = 2;
@@ -195,27 +240,27 @@ struct RejectionCase {
 };
 
 TEST_F(CacheFileTest, RejectsEveryUnusableFile) {
-  const std::string mapOfTwo = Ints({0, 10});
-  const std::string pdfMap = Ints({1, 0, 0, 1, 10, 10});
+  const std::string textMap = Ints({0, 10, 20, 30});
+  const std::string pdfMap = Ints({1, 0, 0, 1, 10, 0, 1, 20, 0, 1, 30, 30});
   const RejectionCase cases[] = {
       {"no file", std::nullopt, DocumentKind::Text, kFileNotOpened},
       {"short header", Header(1, 200, 200, 0).substr(0, 55), DocumentKind::Text, kBadCacheFile},
-      {"marker not 1", Header(2, 200, 200, 0) + Body200(2) + mapOfTwo, DocumentKind::Text, kBadCacheFile},
-      {"PDF file for a text source", Header(1, 200, 200, 1) + Body200(2) + mapOfTwo, DocumentKind::Text, kBadCacheFile},
-      {"text file for a PDF source", Header(1, 200, 200, 0) + Body200(6) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
-      {"version too new for text", Header(1, 200, 201, 0) + Body200(2) + mapOfTwo, DocumentKind::Text, kBadCacheFile},
-      {"version too new for PDF", Header(1, 210, 211, 1) + Body210(6) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
-      {"version 210, oldest 211", Header(1, 211, 210, 1) + Body210(6) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},
-      {"version 200, oldest 201", Header(1, 201, 200, 0) + Body200(2) + mapOfTwo, DocumentKind::Text, kNoCacheVersion},
-      {"no version between the two", Header(1, 205, 209, 1) + Body210(6) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},
-      {"short 200 body", Header(1, 200, 200, 0) + Body200(2).substr(0, 20), DocumentKind::Text, kNoCacheVersion},
-      {"short 210 body", Header(1, 210, 210, 1) + Body210(6).substr(0, 100), DocumentKind::Pdf, kNoCacheVersion},
-      {"short map", Header(1, 200, 200, 0) + Body200(3) + mapOfTwo, DocumentKind::Text, kNoCacheVersion},
+      {"marker not 1", Header(2, 200, 200, 0) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
+      {"PDF file for a text source", Header(1, 200, 200, 1) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
+      {"text file for a PDF source", Header(1, 200, 200, 0) + Body200(12) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
+      {"version too new for text", Header(1, 200, 201, 0) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
+      {"version too new for PDF", Header(1, 210, 211, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
+      {"version 210, oldest 211", Header(1, 211, 210, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},
+      {"version 200, oldest 201", Header(1, 201, 200, 0) + Body200(4) + textMap, DocumentKind::Text, kNoCacheVersion},
+      {"no version between the two", Header(1, 205, 209, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},
+      {"short 200 body", Header(1, 200, 200, 0) + Body200(4).substr(0, 20), DocumentKind::Text, kNoCacheVersion},
+      {"short 210 body", Header(1, 210, 210, 1) + Body210(12).substr(0, 100), DocumentKind::Pdf, kNoCacheVersion},
+      {"short map", Header(1, 200, 200, 0) + Body200(5) + textMap, DocumentKind::Text, kNoCacheVersion},
       {"negative map length", Header(1, 200, 200, 0) + Body200(-1), DocumentKind::Text, kNoCacheVersion},
-      {"short PDF map", Header(1, 210, 210, 1) + Body210(6) + pdfMap.substr(0, 20), DocumentKind::Pdf, kNoCacheVersion},
-      {"text", Header(1, 200, 200, 0) + Body200(2) + mapOfTwo, DocumentKind::Text, 0},
-      {"PDF", Header(1, 210, 210, 1) + Body210(6) + pdfMap, DocumentKind::Pdf, 0},
-      {"PDF in version 200", Header(1, 200, 200, 1) + Body200(6) + pdfMap, DocumentKind::Pdf, 0},
+      {"short PDF map", Header(1, 210, 210, 1) + Body210(12) + pdfMap.substr(0, 20), DocumentKind::Pdf, kNoCacheVersion},
+      {"text", Header(1, 200, 200, 0) + Body200(4) + textMap, DocumentKind::Text, 0},
+      {"PDF", Header(1, 210, 210, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, 0},
+      {"PDF in version 200", Header(1, 200, 200, 1) + Body200(12) + pdfMap, DocumentKind::Pdf, 0},
   };
   const auto path = Folder() / "book.fpc";
   for (const RejectionCase& c : cases) {
@@ -233,8 +278,8 @@ TEST_F(CacheFileTest, RejectsEveryUnusableFile) {
       EXPECT_EQ(fields.currentPage, 2);
       EXPECT_EQ(fields.font.lfHeight, -20);
       EXPECT_EQ(fields.font.lfWeight, 700);
-      EXPECT_EQ(map.EntryCount(), 2);
-      EXPECT_EQ(map.storage[map.count - 1], 10);
+      EXPECT_EQ(map.EntryCount(), 4);
+      EXPECT_EQ(map.storage[map.count - 1], 30);
     }
   }
 }
@@ -288,7 +333,8 @@ TEST_F(CacheFileTest, PdfSourceRewritesAVersion200FileAtOnce) {
   EXPECT_EQ(source.font.lfItalic, 0);
 
   const std::string bytes = ReadWhole(CachePathOf(document));
-  EXPECT_EQ(bytes.substr(0, 56), Header(1, 210, 210, 1));
+  EXPECT_EQ(bytes.substr(0, 16), Header(1, 210, 210, 1).substr(0, 16));
+  EXPECT_EQ(FingerprintIn(bytes).format, kFingerprintFormat);
   EXPECT_EQ(bytes.size(), 164u + 4u * static_cast<std::size_t>(n));
   EXPECT_EQ(bytes.substr(164), map);
 }
@@ -341,6 +387,417 @@ TEST_F(CacheFileTest, WritesThroughATemporaryFile) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+TEST(CacheFingerprintTest, FontDigestCountsEveryMemberAndTheFaceAsAName) {
+  const LOGFONTW base = MakeFont(u"DejaVu Sans", -20);
+  const std::pair<const char*, std::function<void(LOGFONTW&)>> changes[] = {
+      {"height", [](LOGFONTW& f) { ++f.lfHeight; }},
+      {"width", [](LOGFONTW& f) { ++f.lfWidth; }},
+      {"escapement", [](LOGFONTW& f) { ++f.lfEscapement; }},
+      {"orientation", [](LOGFONTW& f) { ++f.lfOrientation; }},
+      {"weight", [](LOGFONTW& f) { ++f.lfWeight; }},
+      {"italic", [](LOGFONTW& f) { ++f.lfItalic; }},
+      {"underline", [](LOGFONTW& f) { ++f.lfUnderline; }},
+      {"strike-out", [](LOGFONTW& f) { ++f.lfStrikeOut; }},
+      {"character set", [](LOGFONTW& f) { ++f.lfCharSet; }},
+      {"output precision", [](LOGFONTW& f) { ++f.lfOutPrecision; }},
+      {"clipping precision", [](LOGFONTW& f) { ++f.lfClipPrecision; }},
+      {"quality", [](LOGFONTW& f) { ++f.lfQuality; }},
+      {"pitch and family", [](LOGFONTW& f) { ++f.lfPitchAndFamily; }},
+      {"face", [](LOGFONTW& f) { f.lfFaceName[6] = u'X'; }},
+      {"longer face", [](LOGFONTW& f) { f.lfFaceName[11] = u'X'; }},
+  };
+  for (const auto& [name, change] : changes) {
+    LOGFONTW changed = base;
+    change(changed);
+    EXPECT_NE(FontDigest(changed), FontDigest(base)) << name;
+  }
+  LOGFONTW afterTheName = base;
+  afterTheName.lfFaceName[20] = u'X';
+  EXPECT_EQ(FontDigest(afterTheName), FontDigest(base)) << "units after the terminator are no part of the name";
+}
+
+// One change to a cache file that a source wrote, or to its document.
+struct CacheEdit {
+  CacheFileFields fields;
+  std::vector<std::int32_t> map;
+  int entryWidth = 1;
+  std::optional<std::int32_t> oldest;  // header and body fields written in place of the true ones
+  std::optional<std::int32_t> version;
+  std::optional<std::int32_t> mapLength;
+  std::string documentTail;    // appended to the document
+  std::int64_t timeShift = 0;  // nanoseconds added to the document's modification time
+};
+
+enum class Outcome { Used, Stale, Rejected };
+enum Kinds { kTextOnly = 1, kPdfOnly = 2, kBothKinds = 3 };
+
+struct CacheCase {
+  const char* name;
+  int kinds;
+  Outcome outcome;
+  std::function<void(CacheEdit&)> edit;
+};
+
+const CacheCase kCacheCases[] = {
+    {"as written", kBothKinds, Outcome::Used, [](CacheEdit&) {}},
+    {"no fingerprint", kBothKinds, Outcome::Used, [](CacheEdit& e) { e.fields.fingerprint = {}; }},
+    {"oldest version INT_MIN", kBothKinds, Outcome::Used, [](CacheEdit& e) { e.oldest = INT_MIN; }},
+    {"document grew", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.documentTail = "\n% One line more.\n"; }},
+    {"document modified", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.timeShift = 1'000'000'000; }},
+    {"screen width", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.screenWidth; }},
+    {"client height", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.clientHeight; }},
+    {"lines per screen", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.linesPerScreen; }},
+    {"font digest", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.fontDigest ^= 1; }},
+    {"fingerprint of another format", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.format = 2; }},
+    {"oldest version INT_MIN, no version known", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) {
+       e.oldest = INT_MIN;
+       e.version = 199;
+     }},
+    {"map length 0x7fffffff", kBothKinds, Outcome::Rejected, [](CacheEdit& e) { e.mapLength = INT_MAX; }},
+    {"map length beyond the file", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) { e.mapLength = static_cast<std::int32_t>(e.map.size()) + 3; }},
+    {"no entry", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) {
+       e.map.clear();
+       e.fields.currentPage = 0;
+     }},
+    {"one entry", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) {
+       e.map.resize(static_cast<std::size_t>(e.entryWidth));
+       e.fields.currentPage = 0;
+     }},
+    {"map not starting at 0", kBothKinds, Outcome::Rejected, [](CacheEdit& e) { e.map[e.entryWidth == 3 ? 1 : 0] = 1; }},
+    {"descending map", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) {
+       const auto second = e.map.begin() + e.entryWidth;
+       std::swap_ranges(second, second + e.entryWidth, second + e.entryWidth);
+     }},
+    {"current screen past the last", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) { e.fields.currentPage = static_cast<std::int32_t>(e.map.size()) / e.entryWidth - 1; }},
+    {"current screen negative", kBothKinds, Outcome::Rejected, [](CacheEdit& e) { e.fields.currentPage = -1; }},
+    {"map not ending at the file size", kTextOnly, Outcome::Rejected, [](CacheEdit& e) { --e.map.back(); }},
+    {"no fingerprint, document grew", kTextOnly, Outcome::Rejected,
+     [](CacheEdit& e) {
+       e.fields.fingerprint = {};
+       e.documentTail = "One line more.\n";
+     }},
+    {"page beyond the page count", kPdfOnly, Outcome::Rejected,
+     [](CacheEdit& e) { e.map[e.map.size() - 3] = 2'000'000'000; }},
+    {"map length not a multiple of 3", kPdfOnly, Outcome::Rejected, [](CacheEdit& e) { e.map.pop_back(); }},
+};
+
+void SetModificationTime(const std::filesystem::path& path, std::int64_t nanoseconds) {
+  const timespec times[2] = {{0, UTIME_OMIT}, {nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The bytes of a cache file after an edit.
+std::string EditedCacheFile(DocumentKind kind, std::int32_t version, const CacheEdit& edit) {
+  CCacheOfPos map;
+  map.layout = kind == DocumentKind::Pdf ? 1 : 0;
+  EXPECT_EQ(map.Allocate(static_cast<int>(edit.map.size())), 0);
+  std::copy(edit.map.begin(), edit.map.end(), map.storage);
+  const std::vector<BYTE> built = BuildCacheFile(kind, version, edit.fields, map);
+  std::string bytes(built.begin(), built.end());
+  const auto patch = [&bytes](std::size_t at, std::optional<std::int32_t> value) {
+    if (value) bytes.replace(at, 4, Ints({*value}));
+  };
+  patch(4, edit.oldest);
+  patch(8, edit.version);
+  patch(version == kCacheVersionPdf ? 68 : 80, edit.mapLength);
+  return bytes;
+}
+
+// Each cache file opens at once: a file that fits the document, the screen and the font as they
+// are is used as it is; one whose fingerprint tells of another document, screen or font gives its
+// options, font and reading place to a fresh pagination; one that breaks a rule is not used at all.
+TEST_F(CacheFileTest, EveryCacheFileOpensAtOnceAndOnlyAFittingMapIsUsed) {
+  for (const Format& format : Formats()) {
+    SCOPED_TRACE(format.name);
+    const bool pdf = format.kind == DocumentKind::Pdf;
+    const auto document = format.write(*this);
+    // The source's own file, for options that differ from the defaults.
+    std::vector<PageMapEntry> entries;
+    {
+      auto source = format.open(*this, document);
+      ASSERT_TRUE(WaitForPagination());
+      source->SetFont(format.font);
+      ASSERT_TRUE(WaitForPagination());
+      source->ToggleShowPage();
+      ASSERT_TRUE(WaitForPagination());
+      ASSERT_EQ(source->SetIgnoreLineBreaks(pdf ? 0 : 1), 1);
+      ASSERT_TRUE(WaitForPagination());
+      ASSERT_GT(source->pageCount.load(), 3);
+      source->currentPage = 2;
+      entries = Entries();
+    }
+    const std::string documentBytes = ReadWhole(document);
+    const std::optional<DocumentFacts> written = ReadDocumentFacts(document.c_str());
+    ASSERT_TRUE(written);
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t version = 0;
+    const std::int32_t newest = pdf ? kCacheVersionPdf : kCacheVersionText;
+    ASSERT_EQ(ReadCacheFile(CachePathOf(document).u16string().c_str(), format.kind, newest, fields, map, version), 0);
+
+    for (const CacheCase& c : kCacheCases) {
+      if ((c.kinds & (pdf ? kPdfOnly : kTextOnly)) == 0) continue;
+      SCOPED_TRACE(c.name);
+      CacheEdit edit;
+      edit.fields = fields;
+      edit.map.assign(map.storage, map.storage + map.count);
+      edit.entryWidth = map.EntryWidth();
+      c.edit(edit);
+      std::ofstream(document, std::ios::binary) << documentBytes + edit.documentTail;
+      ASSERT_NO_FATAL_FAILURE(SetModificationTime(document, written->time + edit.timeShift));
+      WriteFile(CachePathOf(document).filename().string(), EditedCacheFile(format.kind, version, edit));
+
+      const std::optional<DocumentFacts> now = ReadDocumentFacts(document.c_str());
+      ASSERT_TRUE(now);
+      CacheFileFields read;
+      CCacheOfPos readMap;
+      std::int32_t readVersion = 0;
+      int code = ReadCacheFile(CachePathOf(document).u16string().c_str(), format.kind, newest, read, readMap, readVersion);
+      if (code == 0) code = CheckMapFitsDocument(format.kind, read, readMap, CacheDocument{now->size, now->time, 3});
+      EXPECT_EQ(code, c.outcome == Outcome::Rejected ? kNoCacheVersion : 0);
+
+      const int doneBefore = DoneMessages();
+      auto source = format.open(*this, document);
+      if (c.outcome == Outcome::Used) {
+        headless::PumpUntilIdle();
+        EXPECT_EQ(DoneMessages(), doneBefore) << "no worker ran";
+      } else {
+        ASSERT_TRUE(WaitForPagination());
+        EXPECT_GT(DoneMessages(), doneBefore) << "paginated afresh";
+      }
+      EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete);
+      if (c.outcome == Outcome::Rejected) {
+        LOGFONTW defaultFont{};
+        GetDefaultLogFont(&defaultFont);
+        EXPECT_EQ(source->currentPage, 0);
+        EXPECT_EQ(source->showPage, 1);
+        EXPECT_EQ(source->ignoreLineBreaks, pdf ? 1 : 0);
+        EXPECT_EQ(source->font.lfHeight, defaultFont.lfHeight);
+      } else {
+        EXPECT_EQ(source->currentPage, 2) << "the stored reading place";
+        EXPECT_EQ(source->showPage, 0);
+        EXPECT_EQ(source->ignoreLineBreaks, pdf ? 0 : 1);
+        EXPECT_EQ(FontDigest(source->font), FontDigest(format.font));
+      }
+      if (c.outcome == Outcome::Used) {
+        EXPECT_EQ(Entries().size(), entries.size());
+      }
+    }
+  }
+}
+
+// Version 200 keeps no face: a plain text read in another face comes back in the default face at
+// its size, paginated again with it, at the screen that holds the place where the reader was.
+TEST_F(CacheFileTest, TextInAFaceTheFileCannotKeepIsPaginatedAgainAtItsPlace) {
+  const auto document = WriteFile("book.txt", TextDocument());
+  std::int32_t place = 0;
+  {
+    CFormat_TXT source(View());
+    Attach(&source);
+    ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+    source.SetFont(MakeFont(u"DejaVu Serif", -26, FW_BOLD));
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_GT(source.pageCount.load(), 6);
+    source.currentPage = 5;
+    place = Entries()[5].page;
+  }
+  const int doneBefore = DoneMessages();
+  CFormat_TXT source(View());
+  Attach(&source);
+  ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_GT(DoneMessages(), doneBefore) << "paginated afresh";
+  EXPECT_EQ(source.font.lfFaceName[0], u'\0') << "the default face";
+  EXPECT_EQ(source.font.lfHeight, -26);
+  EXPECT_EQ(source.font.lfWeight, FW_BOLD);
+  EXPECT_EQ(source.font.lfQuality, 6) << "ClearType, as the default font has it";
+  const std::vector<PageMapEntry> map = Entries();
+  const auto screen = static_cast<std::size_t>(source.currentPage);
+  ASSERT_LT(screen + 1, map.size());
+  EXPECT_LE(map[screen].page, place);
+  EXPECT_GT(map[screen + 1].page, place);
+  EXPECT_EQ(ReadAllScreens().text, TextDocument()) << "every character on a screen that shows it";
+}
+
+// Where nothing can be written beside a document, its cache file goes to the user's cache folder
+// and is read from there; once the place beside the document takes it again, that copy goes.
+TEST_F(CacheFileTest, CacheFolderKeepsTheFileWhereNothingCanBeWrittenBesideTheDocument) {
+  struct Place {
+    const char* name;
+    // Writes the document where its cache file cannot be written beside it.
+    std::function<std::filesystem::path()> prepare;
+    // Whether even a user whom permissions do not stop is refused there.
+    bool refusesEveryone;
+    // Lets the place beside the document take a file again; none where nothing can.
+    std::function<void(const std::filesystem::path&)> release;
+  };
+  const Place places[] = {
+      {"read-only cache file beside it",
+       [this] {
+         const auto document = WriteFile("locked.txt", TextDocument());
+         {
+           CFormat_TXT source(View());
+           Attach(&source);
+           EXPECT_EQ(source.Open(CMyString(document.c_str())), 0);
+           EXPECT_TRUE(WaitForPagination());
+         }
+         EXPECT_TRUE(SetFileAttributesW(CachePathOf(document).u16string().c_str(), FILE_ATTRIBUTE_READONLY));
+         return document;
+       },
+       true,
+       [](const std::filesystem::path& document) {
+         SetFileAttributesW(CachePathOf(document).u16string().c_str(), FILE_ATTRIBUTE_NORMAL);
+       }},
+      {"name too long for a cache file beside it",
+       [this] { return WriteFile(std::string(247, 'n') + ".txt", TextDocument()); }, true, nullptr},
+      {"read-only folder",
+       [this] {
+         std::filesystem::create_directory(Folder() / "shelf");
+         const auto document = WriteFile("shelf/book.txt", TextDocument());
+         std::filesystem::permissions(Folder() / "shelf", std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+         return document;
+       },
+       false,
+       [](const std::filesystem::path& document) {
+         std::filesystem::permissions(document.parent_path(), std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::add);
+       }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.name);
+    const auto document = place.prepare();
+    const std::string besideBefore = ReadWhole(CachePathOf(document));
+    {
+      CFormat_TXT source(View());
+      Attach(&source);
+      ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+      ASSERT_TRUE(WaitForPagination());
+      ASSERT_GT(source.pageCount.load(), 4);
+      source.currentPage = 4;
+    }
+    const std::optional<std::u16string> fallback = FallbackCachePath(document.c_str());
+    ASSERT_TRUE(fallback);
+    const std::filesystem::path copy(*fallback);
+    if (place.refusesEveryone || geteuid() != 0) {
+      EXPECT_EQ(ReadWhole(CachePathOf(document)), besideBefore) << "nothing written beside the document";
+      EXPECT_TRUE(std::filesystem::is_regular_file(copy));
+      EXPECT_EQ(copy.parent_path(), CacheFolder());
+      EXPECT_EQ(copy.filename().string().substr(16, 1), "-");
+      EXPECT_EQ(std::filesystem::status(CacheFolder()).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_all);
+    }
+
+    const int doneBefore = DoneMessages();
+    {
+      CFormat_TXT source(View());
+      Attach(&source);
+      ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+      headless::PumpUntilIdle();
+      EXPECT_EQ(DoneMessages(), doneBefore) << "no worker ran";
+      EXPECT_EQ(source.paginationStatus.load(), kPaginationComplete);
+      EXPECT_EQ(source.currentPage, 4);
+      if (place.release) place.release(document);
+    }
+    if (place.release) {
+      EXPECT_TRUE(std::filesystem::exists(CachePathOf(document)));
+      EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy in the cache folder is outdated";
+    }
+  }
+}
+
+TEST_F(CacheFileTest, OnlyARegularFileGetsACacheFile) {
+  const auto regular = WriteFile("book.txt", TextDocument());
+  ASSERT_EQ(::mkfifo((Folder() / "pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", Folder() / "null.txt");
+  std::filesystem::create_symlink("/dev/zero", Folder() / "zero.txt");
+  std::filesystem::create_directory(Folder() / "folder.txt");
+  struct Facts {
+    const char* name;
+    bool found;
+    bool regular;
+  };
+  const Facts facts[] = {
+      {"book.txt", true, true},          {"pipe.txt", true, false},    {"null.txt", true, false},
+      {"zero.txt", true, false},         {"folder.txt", true, false},  {"missing.txt", false, false},
+  };
+  for (const Facts& f : facts) {
+    SCOPED_TRACE(f.name);
+    const std::optional<DocumentFacts> read = ReadDocumentFacts((Folder() / f.name).c_str());
+    ASSERT_EQ(read.has_value(), f.found);
+    if (read) {
+      EXPECT_EQ(read->regular, f.regular);
+    }
+  }
+  EXPECT_EQ(ReadDocumentFacts(regular.c_str())->size, static_cast<std::int64_t>(TextDocument().size()));
+
+  // Devices opened as plain text paginate and close without leaving a cache file anywhere.
+  for (const char* device : {"null.txt", "zero.txt"}) {
+    SCOPED_TRACE(device);
+    {
+      CFormat_TXT source(View());
+      Attach(&source);
+      ASSERT_EQ(source.Open(CMyString((Folder() / device).c_str())), 0);
+      ASSERT_TRUE(WaitForPagination());
+      EXPECT_EQ(source.paginationStatus.load(), kPaginationComplete);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Folder() / (std::string(device) + ".fpc")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(CacheFolder()));
+}
+
+TEST_F(CacheFileTest, ADocumentDeletedWhileOpenLeavesNoCacheFile) {
+  for (const Format& format : Formats()) {
+    SCOPED_TRACE(format.name);
+    const auto document = format.write(*this);
+    {
+      auto source = format.open(*this, document);
+      ASSERT_TRUE(WaitForPagination());
+      std::filesystem::remove(document);
+    }
+    EXPECT_FALSE(std::filesystem::exists(CachePathOf(document)));
+    EXPECT_FALSE(std::filesystem::exists(CacheFolder()));
+  }
+}
+
+// The fuzz target's seeds are files that the parser takes whole, so fuzzing starts from the
+// accepted paths rather than from refusals.
+TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
+  struct Seed {
+    const char* name;
+    DocumentKind kind;
+    std::int32_t version;
+    bool fingerprint;
+  };
+  const Seed seeds[] = {
+      {"text-200.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"text-200-no-fingerprint.fpc", DocumentKind::Text, kCacheVersionText, false},
+      {"text-200-empty.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"pdf-210.fpc", DocumentKind::Pdf, kCacheVersionPdf, true},
+      {"pdf-210-no-fingerprint.fpc", DocumentKind::Pdf, kCacheVersionPdf, false},
+      {"pdf-200.fpc", DocumentKind::Pdf, kCacheVersionText, false},
+  };
+  for (const Seed& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    const std::string bytes = ReadWhole(std::filesystem::path(FOLIAN_SEED_CORPUS) / seed.name);
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t version = 0;
+    const std::int32_t newest = seed.kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
+    ASSERT_EQ(ParseCacheFile(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), seed.kind, newest,
+                             fields, map, version),
+              0);
+    EXPECT_EQ(version, seed.version);
+    EXPECT_EQ(!fields.fingerprint.IsNone(), seed.fingerprint);
   }
 }
 

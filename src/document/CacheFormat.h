@@ -1,0 +1,97 @@
+// The bytes of a pagination cache file: little-endian 32-bit integers, a 56-byte header, a body
+// of version 200 (28 bytes) or 210 (108 bytes), then the page map. Cache files travel with the
+// documents, so what a file says is checked before any of it is used.
+//
+// Header: marker 1, oldest compatible version, version, document kind (0 plain text, 1 PDF), and
+// in the 40 bytes at offset 16 the fingerprint of what the page map was made for:
+//   16 format of the fingerprint (1)      20 screen width in pixels (SM_CXSCREEN)
+//   24 the view's client height in pixels  28 linesPerScreen
+//   32 document size (64-bit)              40 document modification time (64-bit, nanoseconds
+//   48 digest of the font (64-bit)            since 1970-01-01 UTC)
+// A file whose 40 bytes are all zero has no fingerprint (an older writer, or another program).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "document/CacheOfPos.h"
+#include "platform/types.h"
+
+inline constexpr std::int32_t kCacheVersionText = 200;
+inline constexpr std::int32_t kCacheVersionPdf = 210;
+inline constexpr std::int32_t kFingerprintFormat = 1;
+// No real page map comes near this: 64 million integers.
+inline constexpr std::size_t kMaxCacheFileBytes = std::size_t{256} << 20;
+
+enum class DocumentKind : std::int32_t { Text = 0, Pdf = 1 };
+
+struct CacheFingerprint {
+  std::int32_t format = 0;
+  std::int32_t screenWidth = 0;
+  std::int32_t clientHeight = 0;
+  std::int32_t linesPerScreen = 0;
+  std::int64_t documentSize = 0;
+  std::int64_t documentTime = 0;
+  std::uint64_t fontDigest = 0;
+
+  bool operator==(const CacheFingerprint&) const = default;
+  bool IsNone() const { return *this == CacheFingerprint{}; }
+};
+
+struct CacheFileFields {
+  std::int32_t showPage = 1;
+  std::int32_t ignoreLineBreaks = 0;
+  std::int32_t currentPage = 0;
+  LOGFONTW font{};
+  CacheFingerprint fingerprint{};
+};
+
+// 64-bit FNV-1a of the bytes: the digest of the font and of the fallback cache file's name.
+std::uint64_t Fnv1a64(std::string_view bytes);
+
+// 64-bit FNV-1a of every member of the font, each as its little-endian bytes; the face counts as
+// a name, its units up to the terminator.
+std::uint64_t FontDigest(const LOGFONTW& font);
+
+// The whole file for `kind` in `version`: the header with both version fields equal to `version`
+// and the fingerprint of `fields`, the body, and the map as it is held.
+std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const CacheFileFields& fields,
+                                 const CCacheOfPos& map);
+
+// Parses a whole file for a source of `kind` whose newest version is `newestVersion`. The header
+// must be whole, with marker 1, the source's kind and a version no newer than `newestVersion`
+// (else -103). Then each version that the kind has a loader for (PDF: 210 and 200; plain text:
+// 200) and that lies between the header's oldest version and its version is tried, newest first,
+// each reading on where the previous attempt stopped; the first that loads wins, else -9. A
+// loader fails when its body or map is short or its map breaks the rules of a pagination:
+//   - at least two entries, and currentPage names a screen (0 to entries - 2);
+//   - plain text: starts at 0 and grows with every entry; only the last may equal the one before
+//     (an empty last screen);
+//   - PDF: N a multiple of 3, the first entry (1, 0, 0), no negative field, pages that never go
+//     back, and every entry's offset (counted from the previous entry's page) beyond the previous
+//     entry's own position; only the last entry may stand at it.
+// Nothing is allocated before the map's length is known to fit the bytes. On success `fields`,
+// `map` and `loadedVersion` are set; on failure they are left as they were.
+int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
+                   CCacheOfPos& map, std::int32_t& loadedVersion);
+
+// The document a cache file is judged against, as it is now.
+struct CacheDocument {
+  std::int64_t size = 0;
+  std::int64_t time = 0;
+  std::int32_t pdfPages = 0;
+};
+
+// True when the file's map was made for this document as it is: no fingerprint (nothing says
+// otherwise), or one whose size and time are the document's.
+bool IsSameDocument(const CacheFingerprint& fingerprint, const CacheDocument& document);
+
+// 0 when a map that ParseCacheFile accepted fits the document it was made for, else -9. A
+// plain-text map ends at that document's size: the document's own when it is the same, else the
+// size the fingerprint names (a fingerprint of another format names none). A PDF map made for this
+// same document names no page beyond its last.
+int CheckMapFitsDocument(DocumentKind kind, const CacheFileFields& fields, const CCacheOfPos& map,
+                         const CacheDocument& document);
