@@ -1,6 +1,6 @@
-// The real window under an X server (run by CTest through xvfb-run): it opens, a key pressed on
-// the desktop reaches the window procedure as the phone's key, and the X display shows the
-// device screen.
+// The real window under an X server (CTest starts an Xvfb server of its own): it opens, a key
+// pressed on the desktop reaches the window procedure as the phone's key, and the X display shows
+// the device screen.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
