@@ -1,0 +1,184 @@
+// folian-search: the viewer's search on a headless device, timed. It starts the whole viewer as
+// `folian FILE` does, waits for the end of pagination, then searches the whole document from its
+// first screen as "Find" with "From Beginning" does, the device's clock following real time so
+// that the search's slices and the pauses between them take what they take on the phone.
+//
+//   folian-search [--match-case] [--up] [--codepage 65001|utf-8|1252] FILE TEXT
+//
+// Prints one line: screens=N paginate_ms=P search_ms=S search_cpu_ms=C result=not_found|found
+// screen=K [pdf_pages=M extractions=E]. search_ms runs from the call of Find to the end
+// of the search (its message box included); extractions counts the PDF pages whose text the
+// search had the engine extract. Exit status 0, or 1 when the document cannot be shown.
+#include <CLI/CLI.hpp>
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ScratchFolder.h"
+#include "app/FolianApp.h"
+#include "app/MainWindow.h"
+#include "document/FormatPdf.h"
+#include "platform/DeviceCore.h"
+#include "platform/codepage.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/platform.h"
+#include "resources/CommandIds.h"
+#include "resources/Resources.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr DeviceClock::Duration kPatience = std::chrono::minutes(30);
+
+double MillisecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+double CpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+HINSTANCE ViewerModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
+
+// Pumps the viewer's messages with the device's clock following real time, until `done` holds;
+// false after kPatience.
+bool PumpInRealTime(const std::function<bool()>& done) {
+  VirtualClock& clock = headless::Backend().Virtual();
+  const DeviceClock::Duration origin = clock.Now();
+  const auto start = SteadyClock::now();
+  for (;;) {
+    const auto elapsed = std::chrono::duration_cast<DeviceClock::Duration>(SteadyClock::now() - start);
+    clock.Set(origin + elapsed);
+    headless::PumpUntilIdle();
+    if (done()) return true;
+    if (elapsed >= kPatience) return false;
+    DeviceClock::Duration wait = std::chrono::milliseconds(50);
+    if (const auto due = Device::Current().Core().NextTimerDue()) {
+      wait = std::clamp(*due - clock.Now(), DeviceClock::Duration{0}, wait);
+    }
+    if (wait.count() > 0) headless::Backend().WaitForInput(wait);
+  }
+}
+
+bool PaginationEnded() {
+  const CFormat_General* document = FolianApp->Document;
+  return document != nullptr && document->paginationStatus != kPaginationInProgress &&
+         document->workerState == kWorkerIdle;
+}
+
+void ExitViewer() {
+  if (FolianApp == nullptr) return;
+  SendMessageW(FolianApp->MainWindow, WM_COMMAND, IDM_EXIT, 0);
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  EndViewer();
+}
+
+struct Arguments {
+  bool matchCase = false;
+  bool up = false;
+  CodePage codePage = CodePage::Utf8;
+  std::string file;
+  std::string text;
+};
+
+int Run(const Arguments& arguments) {
+  ScratchFolder config;
+  DeviceOptions options;
+  options.codePage = arguments.codePage;
+  options.configDir = config.Path();
+  Device device(std::move(options));
+  RegisterResources(ViewerModule(), &ViewerResources());
+
+  std::u16string commandLine = AnsiToWide(arguments.file);
+  const auto opened = SteadyClock::now();
+  if (!StartViewer(ViewerModule(), commandLine.data(), SW_SHOW) || FolianApp->Document == nullptr) {
+    std::fprintf(stderr, "folian-search: %s: the viewer did not open it\n", arguments.file.c_str());
+    EndViewer();
+    return 1;
+  }
+  // No cache file is left beside the document.
+  FolianApp->Document->useCacheFile = false;
+  if (!PumpInRealTime(PaginationEnded) || FolianApp->Document->paginationStatus != kPaginationComplete) {
+    std::fprintf(stderr, "folian-search: %s: pagination did not complete\n", arguments.file.c_str());
+    ExitViewer();
+    return 1;
+  }
+  const double paginateMs = MillisecondsSince(opened);
+  CFolianApp& app = *FolianApp;
+  CFormat_General& document = *app.Document;
+  auto* pdf = dynamic_cast<CFormat_PDF*>(&document);
+  if (pdf != nullptr) {
+    // The pages of the first screen are kept from showing it: the search starts with none.
+    pdf->PageTexts().Clear();
+    pdf->PageTexts().ResetCounts();
+  }
+
+  const std::u16string text = AnsiToWide(arguments.text);
+  const std::size_t length = std::min<std::size_t>(text.size(), SearchTextCapacity - 1);
+  text.copy(app.SearchText, length);
+  app.SearchText[length] = u'\0';
+  app.MatchCase = arguments.matchCase ? 1 : 0;
+  if (arguments.up) {
+    document.currentPage = document.pageCount - 1;
+    app.SearchDirection = SEARCH_UP;
+  } else {
+    document.currentPage = 0;
+    app.SearchDirection = SEARCH_FROM_BEGINNING;
+  }
+  headless::Backend().MessageBoxes().clear();
+  const double cpuBefore = CpuMilliseconds();
+  const auto start = SteadyClock::now();
+  app.Find();
+  const bool ended = PumpInRealTime([] { return !FolianApp->SearchRunning(); });
+  const double searchMs = MillisecondsSince(start);
+  const double searchCpuMs = CpuMilliseconds() - cpuBefore;
+  if (!ended) {
+    std::fprintf(stderr, "folian-search: the search did not end\n");
+    ExitViewer();
+    return 1;
+  }
+  const auto& boxes = headless::Backend().MessageBoxes();
+  const bool notFound = !boxes.empty() && boxes.back().text == u"Searched text has not been found!";
+  std::printf("screens=%d paginate_ms=%.1f search_ms=%.2f search_cpu_ms=%.2f result=%s screen=%d",
+              static_cast<int>(document.pageCount), paginateMs, searchMs, searchCpuMs,
+              notFound ? "not_found" : "found", document.currentPage);
+  if (pdf != nullptr) {
+    std::printf(" pdf_pages=%d extractions=%lld", pdf->PdfPageCount(),
+                static_cast<long long>(pdf->PageTexts().Extractions()));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  ExitViewer();
+  RegisterResources(ViewerModule(), nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Times the viewer's search through a whole document.", "folian-search"};
+  Arguments arguments;
+  std::string codePage = "65001";
+  cli.add_flag("--match-case", arguments.matchCase, "case matters");
+  cli.add_flag("--up", arguments.up, "search up from the last screen instead of down from the first");
+  cli.add_option("--codepage", codePage, "the device's code page: 65001 (utf-8) or 1252")
+      ->check(CLI::IsMember({"65001", "utf-8", "1252"}));
+  cli.add_option("FILE", arguments.file, "document to search")->required();
+  cli.add_option("TEXT", arguments.text, "text to search for")->required();
+  CLI11_PARSE(cli, argc, argv);
+  arguments.codePage = codePage == "1252" ? CodePage::Windows1252 : CodePage::Utf8;
+  return Run(arguments);
+}
