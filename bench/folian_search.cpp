@@ -1,13 +1,15 @@
 // folian-search: the viewer's search on a headless device, timed. It starts the whole viewer as
 // `folian FILE` does, waits for the end of pagination, then searches the whole document from its
-// first screen as "Find" with "From Beginning" does, the device's clock following real time so
-// that the search's slices and the pauses between them take what they take on the phone.
+// first screen as "Find" with "From Beginning" does (or up from the last screen), the device's
+// clock following real time so that the search's slices and the pauses between them take what
+// they take on the phone.
 //
 //   folian-search [--match-case] [--up] [--codepage 65001|utf-8|1252] FILE TEXT
 //
 // Prints one line: screens=N paginate_ms=P search_ms=S search_cpu_ms=C result=not_found|found
 // screen=K [pdf_pages=M extractions=E]. search_ms runs from the call of Find to the end
-// of the search (its message box included); extractions counts the PDF pages whose text the
+// of the search (its message box included), search_cpu_ms the processor time of the window's
+// thread meanwhile (the search runs on it alone); extractions counts the PDF pages whose text the
 // search had the engine extract. Exit status 0, or 1 when the document cannot be shown.
 #include <CLI/CLI.hpp>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ScratchFolder.h"
 #include "app/FolianApp.h"
@@ -43,27 +46,50 @@ double MillisecondsSince(SteadyClock::time_point start) {
 
 double CpuMilliseconds() {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 HINSTANCE ViewerModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
 
-// Pumps the viewer's messages with the device's clock following real time, until `done` holds;
-// false after kPatience.
-bool PumpInRealTime(const std::function<bool()>& done) {
-  VirtualClock& clock = headless::Backend().Virtual();
-  const DeviceClock::Duration origin = clock.Now();
+// Keeps the headless device's clock on real time while it lives: a thread sets it every
+// millisecond, so that timers fall due in the middle of a slice of work as they do on the phone,
+// not only when the pump looks at the clock.
+class RealTimeClock {
+ public:
+  RealTimeClock()
+      : clock_(headless::Backend().Virtual()),
+        origin_(clock_.Now()),
+        start_(SteadyClock::now()),
+        ticker_([this](std::stop_token stop) {
+          while (!stop.stop_requested()) {
+            Follow();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+
+  void Follow() { clock_.Set(origin_ + std::chrono::duration_cast<DeviceClock::Duration>(SteadyClock::now() - start_)); }
+
+ private:
+  VirtualClock& clock_;
+  DeviceClock::Duration origin_;
+  SteadyClock::time_point start_;
+  std::jthread ticker_;
+};
+
+// Pumps the viewer's messages until `done` holds, waiting as the phone's loop waits: until the
+// next timer falls due or a message arrives. False after kPatience.
+bool PumpInRealTime(RealTimeClock& clock, const std::function<bool()>& done) {
+  VirtualClock& virtualClock = headless::Backend().Virtual();
   const auto start = SteadyClock::now();
   for (;;) {
-    const auto elapsed = std::chrono::duration_cast<DeviceClock::Duration>(SteadyClock::now() - start);
-    clock.Set(origin + elapsed);
+    clock.Follow();
     headless::PumpUntilIdle();
     if (done()) return true;
-    if (elapsed >= kPatience) return false;
+    if (SteadyClock::now() - start >= kPatience) return false;
     DeviceClock::Duration wait = std::chrono::milliseconds(50);
     if (const auto due = Device::Current().Core().NextTimerDue()) {
-      wait = std::clamp(*due - clock.Now(), DeviceClock::Duration{0}, wait);
+      wait = std::clamp(*due - virtualClock.Now(), DeviceClock::Duration{0}, wait);
     }
     if (wait.count() > 0) headless::Backend().WaitForInput(wait);
   }
@@ -101,6 +127,7 @@ int Run(const Arguments& arguments) {
   options.configDir = config.Path();
   Device device(std::move(options));
   RegisterResources(ViewerModule(), &ViewerResources());
+  RealTimeClock clock;
 
   std::u16string commandLine = AnsiToWide(arguments.file);
   const auto opened = SteadyClock::now();
@@ -111,7 +138,7 @@ int Run(const Arguments& arguments) {
   }
   // No cache file is left beside the document.
   FolianApp->Document->useCacheFile = false;
-  if (!PumpInRealTime(PaginationEnded) || FolianApp->Document->paginationStatus != kPaginationComplete) {
+  if (!PumpInRealTime(clock, PaginationEnded) || FolianApp->Document->paginationStatus != kPaginationComplete) {
     std::fprintf(stderr, "folian-search: %s: pagination did not complete\n", arguments.file.c_str());
     ExitViewer();
     return 1;
@@ -142,7 +169,7 @@ int Run(const Arguments& arguments) {
   const double cpuBefore = CpuMilliseconds();
   const auto start = SteadyClock::now();
   app.Find();
-  const bool ended = PumpInRealTime([] { return !FolianApp->SearchRunning(); });
+  const bool ended = PumpInRealTime(clock, [] { return !FolianApp->SearchRunning(); });
   const double searchMs = MillisecondsSince(start);
   const double searchCpuMs = CpuMilliseconds() - cpuBefore;
   if (!ended) {

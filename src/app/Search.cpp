@@ -18,10 +18,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// A slice looks at screens for about this long; the timer then leaves the window this long to
-// paint and take keys before the next one. While pagination has not mapped the screens the
-// search waits for, it looks again after the longer wait.
+// A slice looks at screens for about this long. The timer that runs the slices fires again as
+// soon as the messages that came meanwhile (keys, paints) are handled, and at least every
+// kGapEvery the queue is left empty for kSliceGapMs, so that the device can present its screen and
+// redraw the title strip (both wait for an empty queue). While pagination has not mapped the
+// screens the search waits for, it looks again after the longer wait.
 constexpr auto kSliceTime = std::chrono::milliseconds(40);
+constexpr auto kGapEvery = std::chrono::milliseconds(120);
 constexpr UINT kSliceGapMs = 10;
 constexpr UINT kPaginationWaitMs = 50;
 
@@ -71,6 +74,10 @@ struct CFolianApp::SearchSession {
   std::int32_t leftKeyBefore = LEFT_KEY_OPEN;
   std::u16string titleBefore;
   std::u16string titleShown;
+  // When the queue was last left empty between two slices.
+  SteadyClock::time_point lastGap = SteadyClock::now();
+  // The period the timer is set with; 0 while it is not set.
+  UINT timerMs = 0;
 };
 
 void CFolianApp::SearchSessionDeleter::operator()(SearchSession* session) const { delete session; }
@@ -131,8 +138,12 @@ void CFolianApp::DropSearch() {
 }
 
 void CFolianApp::OnSearchTimer() {
-  KillTimer(MainWindow, SearchTimerId);
-  if (ActiveSearch) RunSearchSlice();
+  // The timer stays set: taken now, it is due again kSliceGapMs from now, which a slice outlasts.
+  if (!ActiveSearch) {
+    KillTimer(MainWindow, SearchTimerId);
+    return;
+  }
+  RunSearchSlice();
 }
 
 void CFolianApp::RunSearchSlice() {
@@ -149,6 +160,7 @@ void CFolianApp::RunSearchSlice() {
     // The question is modal: no slice runs meanwhile, and whatever ends the search while it is
     // up (Back, another document) leaves nothing to go on with.
     KillTimer(MainWindow, SearchTimerId);
+    session->timerMs = 0;
     const WCHAR* question = run.Forward() ? u"Continue from the beginning?" : u"Continue from the end?";
     const int answer = MessageBoxW(MainWindow, question, kSearchCaption, MB_YESNO | MB_ICONQUESTION);
     if (ActiveSearch.get() != session) return;
@@ -174,8 +186,14 @@ void CFolianApp::RunSearchSlice() {
         SetWindowTextW(MainWindow, title.c_str());
         session->titleShown = std::move(title);
       }
-      SetTimer(MainWindow, SearchTimerId, outcome == CSearchRun::Outcome::Running ? kSliceGapMs : kPaginationWaitMs,
-               nullptr);
+      const auto now = SteadyClock::now();
+      const UINT period = outcome == CSearchRun::Outcome::Running ? kSliceGapMs : kPaginationWaitMs;
+      if (period != session->timerMs || now - session->lastGap >= kGapEvery) {
+        // Set again from now: the queue stays empty until it is due.
+        SetTimer(MainWindow, SearchTimerId, period, nullptr);
+        session->timerMs = period;
+        session->lastGap = now;
+      }
       return;
     }
     case CSearchRun::Outcome::Found: {

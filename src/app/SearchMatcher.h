@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ class CSearchMatcher {
   // `wanted` is the search text as the search compares it: already lower-cased when case does
   // not matter.
   CSearchMatcher(std::u16string_view wanted, bool matchCase);
+  ~CSearchMatcher();
+  CSearchMatcher(const CSearchMatcher&) = delete;
+  CSearchMatcher& operator=(const CSearchMatcher&) = delete;
 
   // Whether the screen whose narrow text `text` holds has a match. With a search text that is not
   // all ASCII the text is lower-cased in place when case does not matter.
@@ -38,11 +42,21 @@ class CSearchMatcher {
   std::size_t Length() const { return needle_.size(); }
 
  private:
+  // The rule applied to the text: lower-cased in place when case does not matter, then widened.
+  bool WideMatches(CTextBufor& text) const;
+
   std::u16string wanted_;
   bool matchCase_ = false;
+  // For a search text that is not all ASCII, its longest run of ASCII characters: a screen that
+  // holds a match holds that run in its bytes (same argument as above), and a byte beyond ASCII,
+  // so a screen without either is passed over before its text is lower-cased and widened. Null
+  // when there is no such run.
+  std::unique_ptr<CSearchMatcher> asciiRun_;
   bool bytewise_ = false;
   std::string needle_;
   std::array<unsigned char, 256> fold_{};
-  // Boyer-Moore-Horspool shifts by the folded byte under the needle's last position.
-  std::array<std::size_t, 256> shift_{};
+  // A byte b may equal the needle's first (last) byte once folded only when (b | mask) == byte:
+  // the mask is 0x20 for a letter when case does not matter, else 0.
+  unsigned char firstMask_ = 0;
+  unsigned char lastMask_ = 0;
 };

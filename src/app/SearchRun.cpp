@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/FormatGeneral.h"
 #include "document/FormatTxt.h"
@@ -12,15 +13,16 @@
 namespace {
 
 // Bytes of a plain text read and looked at in one step: with an ASCII search text the bytes are
-// scanned as they are (a few milliseconds for 4 MiB); otherwise each screen's text is lower-cased
-// and widened first, some hundred times slower a byte.
-constexpr std::int64_t kBytewiseStepBytes = std::int64_t{4} << 20;
+// scanned as they are (a millisecond or so for 1 MiB, which stays in the processor's cache from
+// the read to the scan); otherwise each screen's text is lower-cased and widened first, some
+// hundred times slower a byte.
+constexpr std::int64_t kBytewiseStepBytes = std::int64_t{1} << 20;
 constexpr std::int64_t kScreenwiseStepBytes = std::int64_t{64} << 10;
 
 }  // namespace
 
 // The document's file, opened again for reading by the search alone: plain-text screens are byte
-// ranges of it, and reading them a few megabytes at a time saves the source's reads screen by
+// ranges of it, and reading them a megabyte at a time saves the source's reads screen by
 // screen.
 class CSearchRun::TextFile {
  public:
@@ -46,26 +48,28 @@ class CSearchRun::TextFile {
 
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
 
-  // The bytes [from, to) of the file; empty with false when they do not all lie within it.
-  bool Read(std::int64_t from, std::int64_t to, std::string& bytes) {
-    bytes.clear();
+  // The bytes [from, to) of the file, valid until the next Read; false when they do not all lie
+  // within it.
+  bool Read(std::int64_t from, std::int64_t to, std::string_view& bytes) {
+    bytes = {};
     if (from < 0 || to < from || to > size_) return false;
-    bytes.resize(static_cast<std::size_t>(to - from));
-    if (bytes.empty()) return true;
+    const auto length = static_cast<std::size_t>(to - from);
+    if (length == 0) return true;
+    // The block only grows: it is never filled with anything but the file's bytes.
+    if (block_.size() < length) block_.resize(length);
     DWORD read = 0;
     if (SetFilePointer(handle_, static_cast<LONG>(from), nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-        !ReadFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()) {
-      bytes.clear();
+        !ReadFile(handle_, block_.data(), static_cast<DWORD>(length), &read, nullptr) || read != length) {
       return false;
     }
+    bytes = std::string_view(block_.data(), length);
     return true;
   }
-
-  std::string buffer;
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::int64_t size_ = 0;
+  std::vector<char> block_;
 };
 
 CSearchRun::CSearchRun(CFormat_General& document, const CMyString& path, std::u16string_view wanted, bool matchCase,
@@ -240,9 +244,8 @@ template <typename Take>
 bool CSearchRun::FileMatches(int first, int last, Take take) {
   const std::int64_t from = StartOf(first);
   const std::int64_t to = StartOf(last);
-  std::string& bytes = file_->buffer;
-  if (from < 0 || !file_->Read(from, to, bytes)) return false;
-  const std::string_view view(bytes);
+  std::string_view view;
+  if (from < 0 || !file_->Read(from, to, view)) return false;
   if (!matcher_.Bytewise()) {
     std::int64_t start = from;
     for (int screen = first; screen < last; ++screen) {

@@ -12,9 +12,10 @@
 // end is known it goes on from there downwards and stops at the first match it meets.
 //
 // A screen is looked at by its text, as the source gives it (GetScreenText), or, for a plain-text
-// source and a search text of ASCII characters alone, straight in the bytes of the file, a few
-// megabytes at a time: a match found in them counts only when it lies within one screen, as a
-// search by the screens' texts finds it.
+// source, in the bytes of the file read a megabyte at a time (the screens' texts taken from them;
+// for a search text of ASCII characters alone the bytes are scanned as they are, and a match
+// found in them counts only when it lies within one screen, as a search by the screens' texts
+// finds it).
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -425,6 +426,34 @@ TEST_F(SearchTest, CancelKeepsTheScreenAndTheLeftSoftKey) {
   App().SearchScreensPerSlice = 0;
 }
 
+// A reading option changed during a search paginates again, and another document replaces the
+// screens: either stops the search without a word.
+TEST_F(SearchTest, NewPaginationOrDocumentStopsTheSearch) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreens("book.txt", 10, {{8002, "needle"}}));
+  const std::u16string title = headless::TitleText();
+  App().SearchScreensPerSlice = 1;
+  FindWithDialog(u"needle", false);
+  ASSERT_TRUE(App().SearchRunning());
+  App().ChangeIgnoreLineBreaks(Document()->ignoreLineBreaks == 0);
+  headless::AdvanceClock(std::chrono::milliseconds(10));
+  EXPECT_FALSE(App().SearchRunning());
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(LeftKey(), u"Open");
+  EXPECT_EQ(headless::TitleText(), title);
+  ASSERT_TRUE(WaitForPagination());
+
+  App().SearchText[0] = u'\0';
+  FindWithDialog(u"needle", false);
+  ASSERT_TRUE(App().SearchRunning());
+  ASSERT_EQ(App().LoadDocument(CMyString(WriteBook("other.txt", 50).c_str())), 0);
+  EXPECT_FALSE(App().SearchRunning());
+  headless::AdvanceClock(std::chrono::seconds(1));
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(LeftKey(), u"Open");
+  EXPECT_EQ(headless::TitleText(), title);
+  App().SearchScreensPerSlice = 0;
+}
+
 // The title strip shows how much of the document the search has looked at.
 TEST_F(SearchTest, ProgressShowsInTheTitleStrip) {
   ASSERT_NO_FATAL_FAILURE(OpenScreens("book.txt", 10, {{9002, "needle"}}));
@@ -684,8 +713,9 @@ TEST_F(SearchTest, CancelledFindDialogKeepsTextAndMatchCase) {
   EXPECT_EQ(App().MatchCase, 1U);
 }
 
-// The search's byte comparison for an ASCII search text gives the answer of the rule itself (the
-// screen's text lower-cased, widened, compared) on any bytes, in both code pages of the device.
+// The search's byte comparison for an ASCII search text, and the ASCII part looked at first for
+// any other, give the answer of the rule itself (the screen's text lower-cased, widened,
+// compared) on any bytes, in both code pages of the device.
 class SearchMatcherTest : public DeviceTest {};
 
 TEST_F(SearchMatcherTest, BytesAnswerAsTheWideTextDoes) {
@@ -694,20 +724,25 @@ TEST_F(SearchMatcherTest, BytesAnswerAsTheWideTextDoes) {
                                            "\xc3\x89", "\xc3", "\xa9", "\x80", "\xe2\x82\xac", "\xe2\x82", "\xc9",
                                            "\xe9", "\xef\xbc\xa1", "\xe2\x84\xaa", "k", "K"};
   const std::vector<std::u16string> wanted = {u"a", u"ab", u"Ab", u"ZA", u"za", std::u16string(u"a\0b", 3), u"\nb",
-                                              u"k", u"K", u"bk"};
+                                              u"k", u"K", u"bk",
+                                              // Not ASCII: compared widened, once their ASCII part is seen.
+                                              u"\u00e9", u"a\u00e9", u"\u00c9b", u"\u20acab", u"\u00e9\u00c9",
+                                              u"\u212a"};
   std::mt19937 random(7);
   for (const CodePage codePage : {CodePage::Utf8, CodePage::Windows1252}) {
     StartDevice(nullptr, codePage);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
+      // Short texts, and texts long enough for the comparison sixteen positions at a time.
       std::string bytes;
-      const int count = static_cast<int>(random() % 9);
+      const int count = static_cast<int>(random() % (round % 2 == 0 ? 9 : 60));
       for (int i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
       for (const std::u16string& text : wanted) {
         for (const bool matchCase : {false, true}) {
           std::u16string compared = text;
           if (!matchCase) LowerWide(compared.data());
           const CSearchMatcher matcher(compared, matchCase);
-          ASSERT_TRUE(matcher.Bytewise());
+          ASSERT_EQ(matcher.Bytewise(),
+                    std::all_of(compared.begin(), compared.end(), [](char16_t c) { return c < 0x80; }));
           CTextBufor screen;
           screen.Reserve(static_cast<int>(bytes.size()), true);
           std::copy(bytes.begin(), bytes.end(), screen.Data());
