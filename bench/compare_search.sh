@@ -30,18 +30,17 @@ trap 'rm -rf "$work"' EXIT
 # The page cache holds both files for every run, the first included.
 cat "$work/book.pdf" "$work/book.txt" >/dev/null
 
-# wall COMMAND...: runs the command, prints its wall-clock milliseconds; its output goes to
-# $work/last.out. grep's status 1 (no line matched) is not a failure.
-wall() {
-  local start end status=0
-  start=$(date +%s%N)
-  "$@" >"$work/last.out" 2>"$work/last.err" || status=$?
-  end=$(date +%s%N)
+# timed COMMAND...: runs the command, prints its wall-clock and processor (user + system)
+# milliseconds; its output goes to $work/last.out. grep's status 1 (no line matched) is not a
+# failure.
+timed() {
+  local TIMEFORMAT='%R %U %S' times status=0
+  times=$({ time "$@" >"$work/last.out" 2>"$work/last.err"; } 2>&1) || status=$?
   if [ "$status" -gt 1 ] || { [ "$status" -eq 1 ] && [ "$1" != grep ]; }; then
     echo "compare_search: $* failed: $(cat "$work/last.err")" >&2
     exit 1
   fi
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'
+  awk '{ printf "%.1f %.1f", $1 * 1000, ($2 + $3) * 1000 }' <<<"$times"
 }
 
 # field NAME: the value of NAME=value in folian-search's line in $work/last.out.
@@ -53,21 +52,26 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 : >"$work/pdftotext"; : >"$work/pdf"; : >"$work/grep"; : >"$work/text"; : >"$work/text_case"
 echo "runs=$runs word=$word machine_load=$(cut -d' ' -f1 /proc/loadavg)"
 for run in $(seq "$runs"); do
-  anchor=$(wall pdftotext "$work/book.pdf" "$work/book-pdftotext.txt")
-  wall "$search" "$work/book.pdf" "$word" >/dev/null
+  times=$(timed pdftotext "$work/book.pdf" "$work/book-pdftotext.txt")
+  read -r anchor anchor_cpu <<<"$times"
+  timed "$search" "$work/book.pdf" "$word" >/dev/null
   ours=$(field search_ms)
-  echo "run=$run pdf_${pages}_pages pdftotext_ms=$anchor search_ms=$ours search_cpu_ms=$(field search_cpu_ms)" \
-    "screens=$(field screens) extractions=$(field extractions) result=$(field result) x=$(ratio "$ours" "$anchor")"
+  echo "run=$run pdf_${pages}_pages pdftotext_ms=$anchor pdftotext_cpu_ms=$anchor_cpu search_ms=$ours" \
+    "search_cpu_ms=$(field search_cpu_ms) waited_ms=$(field waited_ms) screens=$(field screens)" \
+    "extractions=$(field extractions) result=$(field result) x=$(ratio "$ours" "$anchor")"
   echo "$anchor" >>"$work/pdftotext"
   echo "$ours" >>"$work/pdf"
 
-  anchor=$(wall grep -c "$word" "$work/book.txt")
-  wall "$search" "$work/book.txt" "$word" >/dev/null
+  times=$(timed grep -c "$word" "$work/book.txt")
+  read -r anchor anchor_cpu <<<"$times"
+  timed "$search" "$work/book.txt" "$word" >/dev/null
   ours=$(field search_ms)
-  wall "$search" --match-case "$work/book.txt" "$word" >/dev/null
+  ours_cpu=$(field search_cpu_ms)
+  timed "$search" --match-case "$work/book.txt" "$word" >/dev/null
   ours_case=$(field search_ms)
-  echo "run=$run text_${mib}_MiB grep_c_ms=$anchor search_ms=$ours match_case_search_ms=$ours_case" \
-    "screens=$(field screens) result=$(field result) x=$(ratio "$ours" "$anchor") x_match_case=$(ratio "$ours_case" "$anchor")"
+  echo "run=$run text_${mib}_MiB grep_c_ms=$anchor grep_c_cpu_ms=$anchor_cpu search_ms=$ours search_cpu_ms=$ours_cpu" \
+    "match_case_search_ms=$ours_case screens=$(field screens) result=$(field result) x=$(ratio "$ours" "$anchor")" \
+    "x_match_case=$(ratio "$ours_case" "$anchor")"
   echo "$anchor" >>"$work/grep"
   echo "$ours" >>"$work/text"
   echo "$ours_case" >>"$work/text_case"

@@ -7,10 +7,13 @@
 //   folian-search [--match-case] [--up] [--codepage 65001|utf-8|1252] FILE TEXT
 //
 // Prints one line: screens=N paginate_ms=P search_ms=S search_cpu_ms=C result=not_found|found
-// screen=K [pdf_pages=M extractions=E]. search_ms runs from the call of Find to the end
-// of the search (its message box included), search_cpu_ms the processor time of the window's
-// thread meanwhile (the search runs on it alone); extractions counts the PDF pages whose text the
-// search had the engine extract. Exit status 0, or 1 when the document cannot be shown.
+// screen=K [pdf_pages=M extractions=E] waited_ms=W waits=N. search_ms runs from the call of Find
+// to the end of the search (its message box included), search_cpu_ms is the processor time of
+// the window's thread meanwhile (the search runs on it alone), extractions counts the PDF pages
+// whose text the search had the engine extract; waited_ms and waits are the time and the number
+// of the pauses in which the loop waited for the search's timer (the window painted and took keys
+// then).
+// Exit status 0, or 1 when the document cannot be shown.
 #include <CLI/CLI.hpp>
 
 #include <time.h>
@@ -79,6 +82,9 @@ class RealTimeClock {
 
 // Pumps the viewer's messages until `done` holds, waiting as the phone's loop waits: until the
 // next timer falls due or a message arrives. False after kPatience.
+double waitedMs = 0;
+int waits = 0;
+
 bool PumpInRealTime(RealTimeClock& clock, const std::function<bool()>& done) {
   VirtualClock& virtualClock = headless::Backend().Virtual();
   const auto start = SteadyClock::now();
@@ -91,7 +97,12 @@ bool PumpInRealTime(RealTimeClock& clock, const std::function<bool()>& done) {
     if (const auto due = Device::Current().Core().NextTimerDue()) {
       wait = std::clamp(*due - virtualClock.Now(), DeviceClock::Duration{0}, wait);
     }
-    if (wait.count() > 0) headless::Backend().WaitForInput(wait);
+    if (wait.count() > 0) {
+      const auto before = SteadyClock::now();
+      headless::Backend().WaitForInput(wait);
+      waitedMs += MillisecondsSince(before);
+      ++waits;
+    }
   }
 }
 
@@ -166,6 +177,8 @@ int Run(const Arguments& arguments) {
     app.SearchDirection = SEARCH_FROM_BEGINNING;
   }
   headless::Backend().MessageBoxes().clear();
+  waitedMs = 0;
+  waits = 0;
   const double cpuBefore = CpuMilliseconds();
   const auto start = SteadyClock::now();
   app.Find();
@@ -186,7 +199,7 @@ int Run(const Arguments& arguments) {
     std::printf(" pdf_pages=%d extractions=%lld", pdf->PdfPageCount(),
                 static_cast<long long>(pdf->PageTexts().Extractions()));
   }
-  std::printf("\n");
+  std::printf(" waited_ms=%.1f waits=%d\n", waitedMs, waits);
   std::fflush(stdout);
   ExitViewer();
   RegisterResources(ViewerModule(), nullptr);
