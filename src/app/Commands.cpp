@@ -29,6 +29,7 @@ const WCHAR* LeftKeyCaption(int mode) {
     case LEFT_KEY_FIND_NEXT: return u"Find Next";
     case LEFT_KEY_PAUSE: return u"Pause";
     case LEFT_KEY_RESUME: return u"Resume";
+    case LEFT_KEY_CANCEL_SEARCH: return u"Cancel";
     default: return u"Open";
   }
 }
@@ -54,13 +55,28 @@ void FontFlow(CFolianApp& app) {
   app.ChangeFont(font);
 }
 
-// True when the dialog was confirmed.
+// The direction bits of the find request for a direction of the search, and back.
+DWORD DirectionFlags(std::int32_t direction) {
+  switch (direction) {
+    case SEARCH_UP: return 0;
+    case SEARCH_FROM_BEGINNING: return FR_FROMBEGINNING;
+    default: return FR_DOWN;
+  }
+}
+
+std::int32_t DirectionOf(DWORD flags) {
+  if ((flags & FR_DOWN) != 0) return SEARCH_DOWN;
+  return (flags & FR_FROMBEGINNING) != 0 ? SEARCH_FROM_BEGINNING : SEARCH_UP;
+}
+
+// True when the dialog was confirmed. The dialog opens at the direction chosen last, and the
+// direction chosen now is kept for the search and for Find Next.
 bool FindFlow(CFolianApp& app) {
   WCHAR findWhat[SearchTextCapacity] = {};
   std::u16string_view(app.SearchText).copy(findWhat, SearchTextCapacity - 1);
   FINDREPLACEW request{};
   request.lStructSize = 40;
-  request.Flags = app.MatchCase != 0 ? FR_MATCHCASE : 0;
+  request.Flags = (app.MatchCase != 0 ? FR_MATCHCASE : 0) | FR_SHOWDIRECTION | DirectionFlags(app.SearchDirection);
   request.lpstrFindWhat = findWhat;
   request.wFindWhatLen = SearchTextCapacity;
   if (!ShowFindDialog(&request)) return false;
@@ -69,6 +85,7 @@ bool FindFlow(CFolianApp& app) {
   returned.copy(app.SearchText, returned.size());
   app.SearchText[returned.size()] = u'\0';
   app.MatchCase = (request.Flags & FR_MATCHCASE) != 0 ? 1 : 0;
+  app.SearchDirection = DirectionOf(request.Flags);
   app.Find();
   return true;
 }
@@ -135,6 +152,9 @@ int CFolianApp::OnLeftSoftKey() {
       return 0;
     case LEFT_KEY_RESUME:
       PlaybackStart();
+      return 0;
+    case LEFT_KEY_CANCEL_SEARCH:
+      CancelSearch();
       return 0;
     default:
       return BrowseAndOpen();

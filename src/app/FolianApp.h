@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "document/FormatGeneral.h"
 #include "layout/FormatedText.h"
@@ -25,9 +26,18 @@ inline constexpr std::int32_t LEFT_KEY_OPEN = 1;
 inline constexpr std::int32_t LEFT_KEY_FIND_NEXT = 2;
 inline constexpr std::int32_t LEFT_KEY_PAUSE = 3;
 inline constexpr std::int32_t LEFT_KEY_RESUME = 4;
+// While a search runs: the key cancels it.
+inline constexpr std::int32_t LEFT_KEY_CANCEL_SEARCH = 5;
 
 // Timer of the main window that retries the first screen while pagination has not mapped it.
 inline constexpr UINT_PTR FirstScreenTimerId = 2;
+// Timer of the main window that advances a running search.
+inline constexpr UINT_PTR SearchTimerId = 3;
+
+// The direction of a search (SearchDirection), as the Find dialog's Direction list orders them.
+inline constexpr std::int32_t SEARCH_DOWN = 0;
+inline constexpr std::int32_t SEARCH_UP = 1;
+inline constexpr std::int32_t SEARCH_FROM_BEGINNING = 2;
 
 // FindNext's answer when there is no search text: the Find dialog is wanted.
 inline constexpr int NEED_FIND_DIALOG = 102;
@@ -80,9 +90,16 @@ class CFolianApp {
   int SaveAsText(const WCHAR* fileName);
   void PropertiesFlow();
 
-  // Search.
+  // Search (Search.cpp). Find and FindNext start a search and look at the first screens at
+  // once; the main window's timer goes on with the rest, a slice at a time, while the title strip
+  // shows how far it has come and the left soft key reads "Cancel".
   int Find();
   int FindNext();
+  bool SearchRunning() const { return ActiveSearch != nullptr; }
+  // Stops a running search where it is: the screen on display stays, the left soft key reads
+  // again what it read before the search.
+  void CancelSearch();
+  void OnSearchTimer();
 
   // Main window.
   int OnLeftSoftKey();
@@ -110,6 +127,12 @@ class CFolianApp {
   HINSTANCE Instance = nullptr;
   WCHAR SearchText[SearchTextCapacity] = {};
   std::uint32_t MatchCase = 0;
+  // The Find dialog's Direction entry chosen last (SEARCH_DOWN, SEARCH_UP, SEARCH_FROM_BEGINNING);
+  // Find Next goes up after "Up", else down.
+  std::int32_t SearchDirection = SEARCH_DOWN;
+  // Test seam: at most this many screens are looked at in one slice of a search (0: as many as
+  // about 40 ms allow).
+  std::int32_t SearchScreensPerSlice = 0;
 
   // Destroys the open document, which writes its cache file.
   void CloseDocument();
@@ -124,8 +147,22 @@ class CFolianApp {
   void ShowNextPlaybackScreen();
   // The screen's matches of SearchText highlighted on Screen; true when there was one.
   bool MarkMatches(CTextBufor& text);
-  // The search shared by Find and FindNext from screen `first` on.
-  int Search(int first, bool markOnDisplay);
+  // Starts the search shared by Find and FindNext at screen `origin`, towards the end of the
+  // document or towards its start, and runs its first slice.
+  int Search(int origin, bool forward);
+  // Runs one slice of the search; the timer runs the next one.
+  void RunSearchSlice();
+  // Ends the running search: timer, title strip, the search's state.
+  void EndSearch();
+  // Ends a running search because its document goes: the left soft key reads "Open" if it read
+  // "Cancel".
+  void DropSearch();
+
+  struct SearchSession;
+  struct SearchSessionDeleter {
+    void operator()(SearchSession* session) const;
+  };
+  std::unique_ptr<SearchSession, SearchSessionDeleter> ActiveSearch;
 };
 
 // The application object while the viewer runs, or null.

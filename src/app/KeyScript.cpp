@@ -4,9 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "app/FolianApp.h"
 #include "platform/DeviceCore.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/messages.h"
 
 namespace {
@@ -74,6 +77,24 @@ bool PaginationSettled() {
   return document.paginationStatus != kPaginationInProgress && document.workerState == kWorkerIdle;
 }
 
+// A search goes on from the main window's timer: while the step waits, the device's clock follows
+// real time (never going back), so the timer fires as on the phone.
+InputStep WaitForSearch() {
+  InputStep step;
+  using Start = std::pair<std::chrono::steady_clock::time_point, DeviceClock::Duration>;
+  step.until = [start = std::optional<Start>()]() mutable {
+    if (FolianApp == nullptr || !FolianApp->SearchRunning()) return true;
+    VirtualClock& clock = headless::Backend().Virtual();
+    const auto now = std::chrono::steady_clock::now();
+    if (!start) start = Start{now, clock.Now()};
+    if (now >= start->first + PaginationWaitLimit) return true;
+    const auto followed = start->second + std::chrono::duration_cast<DeviceClock::Duration>(now - start->first);
+    clock.Set(std::max(clock.Now(), followed));
+    return false;
+  };
+  return step;
+}
+
 InputStep WaitForPagination() {
   InputStep step;
   step.until = [deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
@@ -92,6 +113,7 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
     return std::vector{std::move(step)};
   }
   if (lowered == "wait=pagination") return std::vector{WaitForPagination()};
+  if (lowered == "wait=search") return std::vector{WaitForSearch()};
   if (lowered.rfind("wait=", 0) == 0) {
     const auto duration = DurationOf(std::string_view(lowered).substr(5));
     if (!duration) return std::nullopt;

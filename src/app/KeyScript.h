@@ -9,7 +9,7 @@
 
 #include "platform/headless/InputScript.h"
 
-// How long "wait=pagination" waits in real time at most.
+// How long "wait=pagination" and "wait=search" wait in real time at most.
 inline constexpr std::chrono::seconds PaginationWaitLimit{600};
 
 // Items are separated by commas or white space:
@@ -18,5 +18,7 @@ inline constexpr std::chrono::seconds PaginationWaitLimit{600};
 //   wait=61s, wait=500ms, wait=2m   lets that much device time pass, timer by timer
 //   wait=pagination    waits (in real time, bounded) until the open document's pagination has
 //                      ended and its message has been handled
+//   wait=search        waits (in real time, bounded) until a running search has ended, the
+//                      device's clock following real time meanwhile so the search's timer fires
 // Names are matched without regard to case. None, with the reason in `error`, for an unknown item.
 std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error);

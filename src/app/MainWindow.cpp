@@ -61,6 +61,10 @@ void OnKeyDown(WPARAM key) {
     case '8':
       if (FolianApp->FindNext() == NEED_FIND_DIALOG) SendMessageW(FolianApp->MainWindow, WM_COMMAND, IDM_FIND, 0);
       break;
+    case VK_TBACK:
+      // Back stops a running search and leaves the screen on display.
+      FolianApp->CancelSearch();
+      break;
     default:
       break;
   }

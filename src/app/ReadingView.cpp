@@ -11,6 +11,7 @@ HINSTANCE ModuleInstance = nullptr;
 CFolianApp::~CFolianApp() { CloseDocument(); }
 
 void CFolianApp::CloseDocument() {
+  DropSearch();
   delete Document;
   Document = nullptr;
 }
@@ -131,6 +132,8 @@ void CFolianApp::OnPaginationMessage() {
 void CFolianApp::OnWindowTimer(UINT_PTR identifier) {
   if (identifier == FirstScreenTimerId) {
     ShowCurrentScreen();
+  } else if (identifier == SearchTimerId) {
+    OnSearchTimer();
   } else {
     OnPlaybackTimer();
   }

@@ -23,6 +23,12 @@ FINDREPLACEW* findRequest = nullptr;
 
 HBRUSH FaceBrush() { return reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_BTNFACE + 1)); }
 
+// The Direction entry the list opens at.
+WPARAM DirectionEntry(DWORD flags) {
+  if ((flags & FR_SHOWDIRECTION) == 0 || (flags & FR_DOWN) != 0) return 0;
+  return (flags & FR_FROMBEGINNING) != 0 ? 2 : 1;
+}
+
 void Initialise(HWND dialog, FINDREPLACEW* request) {
   findRequest = request;
   if (!InitSoftKeyDialog(dialog, request->hInstance, IDR_FIND_BAR, SHIDIF_DONEBUTTON, TRUE)) {
@@ -35,7 +41,7 @@ void Initialise(HWND dialog, FINDREPLACEW* request) {
   for (const WCHAR* direction : kDirections) {
     SendDlgItemMessageW(dialog, IDC_FIND_DIRECTION, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(direction));
   }
-  SendDlgItemMessageW(dialog, IDC_FIND_DIRECTION, LB_SETCURSEL, 0, 0);
+  SendDlgItemMessageW(dialog, IDC_FIND_DIRECTION, LB_SETCURSEL, DirectionEntry(request->Flags), 0);
   CheckDlgButton(dialog, IDC_FIND_MATCH_CASE, (request->Flags & FR_MATCHCASE) ? BST_CHECKED : BST_UNCHECKED);
   CenterInWorkArea(dialog);
 }

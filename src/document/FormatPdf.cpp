@@ -1,6 +1,7 @@
 #include "document/FormatPdf.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "dialogs/FontSettings.h"
@@ -27,7 +28,59 @@ void WriteToFile(void* stream, const char* text, int length) {
   }
 }
 
+void AppendToString(void* stream, const char* text, int length) {
+  if (length > 0) static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
+
 }  // namespace
+
+const std::string* CPdfPageTexts::Get(PDFDoc& document, int page) {
+  ++uses_;
+  for (Kept& kept : kept_) {
+    if (kept.page != page) continue;
+    kept.lastUse = uses_;
+    return &kept.text;
+  }
+  Kept fresh;
+  fresh.page = page;
+  fresh.lastUse = uses_;
+  if (!ExtractPdfText(document, page, page, &AppendToString, &fresh.text)) return nullptr;
+  ++extractions_;
+  if (page >= 0) {
+    if (counts_.size() <= static_cast<std::size_t>(page)) counts_.resize(static_cast<std::size_t>(page) + 1, 0);
+    ++counts_[static_cast<std::size_t>(page)];
+  }
+  keptBytes_ += fresh.text.size();
+  kept_.push_back(std::move(fresh));
+  Evict();
+  return &kept_.back().text;
+}
+
+void CPdfPageTexts::Evict() {
+  // The page used last is the one just added, at the back: it always stays.
+  while (kept_.size() > 1 && (kept_.size() > kMaxPages || keptBytes_ - kept_.back().text.size() > kMaxBytes)) {
+    auto oldest = kept_.begin();
+    for (auto it = kept_.begin(); it + 1 != kept_.end(); ++it) {
+      if (it->lastUse < oldest->lastUse) oldest = it;
+    }
+    keptBytes_ -= oldest->text.size();
+    kept_.erase(oldest);
+  }
+}
+
+void CPdfPageTexts::Clear() {
+  kept_.clear();
+  keptBytes_ = 0;
+}
+
+int CPdfPageTexts::ExtractionsOf(int page) const {
+  return page >= 0 && static_cast<std::size_t>(page) < counts_.size() ? counts_[static_cast<std::size_t>(page)] : 0;
+}
+
+void CPdfPageTexts::ResetCounts() {
+  counts_.clear();
+  extractions_ = 0;
+}
 
 CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword,
                          const CMyString& userPassword, bool loadCache)
@@ -87,50 +140,57 @@ bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry
          OwnPosition(first) <= next.offset;
 }
 
-int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out, bool remember) {
+int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out) {
+  out.Clear();
   PageMapEntry first;
   PageMapEntry next;
   if (!ReadEntry(index, first) || !ReadEntry(index + 1, next)) return kScreenNotAvailable;
   // The map may come from a file beside the document: only a range within the document's pages
   // and text is read.
   if (!IsPlausibleRange(first, next)) return kScreenNotAvailable;
-  if (rememberedFirst_ == first.page && rememberedLast_ == next.page) {
-    out.CopyFrom(rememberedText_);
-  } else {
-    out.Clear();
-    if (!ExtractPdfText(*document_, first.page, next.page, &CFormat_General::AppendTextCallback, &out)) {
+  // The next entry's offset counts from the beginning of the first page: the screen is the text
+  // of its pages put together, from `start` up to `end`.
+  const std::int64_t start = OwnPosition(first);
+  const std::int64_t end = next.offset;
+  if (out.Reserve(static_cast<int>(end - start), true) == 0) return kOutOfMemory;
+  bool startsLine = start == 0;
+  std::int64_t pageStart = 0;
+  for (int page = first.page; page <= next.page; ++page) {
+    const std::string* text = pageTexts_.Get(*document_, page);
+    if (text == nullptr) {
+      out.Clear();
       return kOutOfMemory;
     }
-    if (remember) {
-      rememberedFirst_ = first.page;
-      rememberedLast_ = next.page;
-      rememberedText_.CopyFrom(out);
+    const std::int64_t pageEnd = pageStart + static_cast<std::int64_t>(text->size());
+    if (start > pageStart && start <= pageEnd) {
+      const char before = (*text)[static_cast<std::size_t>(start - 1 - pageStart)];
+      startsLine = before == '\n' || before == '\r';
     }
+    // The part of this page that lies within the screen.
+    const std::int64_t from = std::max(start, pageStart);
+    const std::int64_t to = std::min(end, pageEnd);
+    if (to > from) {
+      std::memcpy(out.Data() + (from - start), text->data() + (from - pageStart), static_cast<std::size_t>(to - from));
+    }
+    pageStart = pageEnd;
   }
-  // The text starts at the beginning of the first page; the next entry's offset counts from there.
-  const std::int32_t start = OwnPosition(first);
-  const std::int32_t end = next.offset;
-  if (end > out.Length()) {
+  if (end > pageStart) {
     out.Clear();
     return kScreenNotAvailable;
   }
-  if (&out == &screenText) {
-    screenStartsLine = start == 0 || out.Text()[start - 1] == '\n' || out.Text()[start - 1] == '\r';
-  }
-  out.SetLength(end);
-  out.RemoveRange(start, 0);
+  out.SetLength(static_cast<int>(end - start));
+  if (&out == &screenText) screenStartsLine = startsLine;
   return 0;
 }
 
 CTextBufor* CFormat_PDF::GetScreen(int index) {
   if (!IsScreenAvailable(index)) return nullptr;
-  return ExtractScreenText(index, screenText, true) == 0 ? &screenText : nullptr;
+  return ExtractScreenText(index, screenText) == 0 ? &screenText : nullptr;
 }
 
 int CFormat_PDF::GetScreenText(int index, CTextBufor& out) {
   if (!IsScreenAvailable(index)) return kScreenNotAvailable;
-  out.Clear();
-  return ExtractScreenText(index, out, false);
+  return ExtractScreenText(index, out);
 }
 
 int CFormat_PDF::StartPagination() {

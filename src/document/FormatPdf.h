@@ -3,8 +3,51 @@
 // belongs to the window's thread; the pagination worker opens its own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "document/FormatGeneral.h"
 #include "document/PdfEngine.h"
+
+// The text of single PDF pages as the engine gives them, kept for the pages used last. The screen
+// on display, the screens around it and the search all take their text from here, so a search
+// that walks the document extracts each page once: consecutive screens share at most the page
+// where one ends and the next begins, and that page is always among those kept. Rendering pages
+// one at a time gives the same bytes as rendering a range in one call (docs/design.md), so a
+// screen's text is the kept pages put together. Window's thread only.
+class CPdfPageTexts {
+ public:
+  // At most this many pages are kept, and beyond the page used last at most this many bytes.
+  static constexpr std::size_t kMaxPages = 16;
+  static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
+
+  // The text of PDF page `page` (from 1), extracted from `document` when it is not kept; null
+  // when the engine's text output cannot be made. Valid until the next call or Clear.
+  const std::string* Get(PDFDoc& document, int page);
+  void Clear();
+
+  // Test and benchmark seam: how many times page `page` has been extracted since the last
+  // ResetCounts (or since the source was made), and all pages together.
+  int ExtractionsOf(int page) const;
+  std::int64_t Extractions() const { return extractions_; }
+  void ResetCounts();
+
+ private:
+  struct Kept {
+    int page = 0;
+    std::uint64_t lastUse = 0;
+    std::string text;
+  };
+  void Evict();
+
+  std::vector<Kept> kept_;
+  std::size_t keptBytes_ = 0;
+  std::uint64_t uses_ = 0;
+  std::vector<std::int32_t> counts_;
+  std::int64_t extractions_ = 0;
+};
 
 class CFormat_PDF final : public CFormat_General {
  public:
@@ -22,13 +65,15 @@ class CFormat_PDF final : public CFormat_General {
   int ExportText(const WCHAR* path) override;
 
   int PdfPageCount() const { return pdfPageCount_; }
+  // The kept page texts and their extraction counts (tests and benchmarks look at them).
+  CPdfPageTexts& PageTexts() { return pageTexts_; }
 
  private:
   int OpenDocument();
   CacheUse LoadCache();
-  // The screen's text into `out` (and screenStartsLine when `out` is screenText).
-  // kScreenNotAvailable when its range does not lie within the document.
-  int ExtractScreenText(int index, CTextBufor& out, bool remember);
+  // The screen's text into `out` (and screenStartsLine when `out` is screenText), put together
+  // from the kept page texts. kScreenNotAvailable when its range does not lie within the document.
+  int ExtractScreenText(int index, CTextBufor& out);
   bool IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const;
   // The position of an entry's screen start within its own PDF page.
   static std::int32_t OwnPosition(const PageMapEntry& entry) { return entry.ownOffset != 0 ? entry.ownOffset : entry.offset; }
@@ -39,9 +84,7 @@ class CFormat_PDF final : public CFormat_General {
   std::int32_t pdfPageCount_ = 0;
   std::int32_t resumePage_ = 1;
   std::int32_t resumeOffset_ = 0;
-  std::int32_t rememberedFirst_ = -1;
-  std::int32_t rememberedLast_ = -1;
-  CTextBufor rememberedText_;
+  CPdfPageTexts pageTexts_;
   CMyString ownerPassword_;
   CMyString userPassword_;
 };

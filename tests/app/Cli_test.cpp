@@ -16,6 +16,7 @@
 #include "app/AppFixture.h"
 #include "platform/FileDescriptor.h"
 #include "platform/PngFiles.h"
+#include "support/PdfWriter.h"
 
 extern char** environ;
 
@@ -187,6 +188,21 @@ TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
       ASSERT_EQ(pixel(x, y), ViewProbe::Pixel(x, y)) << "at " << x << "," << y;
     }
   }
+}
+
+// "wait=search" lets a search that takes many slices run to its end before the next step: here
+// the closing screenshot, after the search's message.
+TEST_F(CliTest, HeadlessWaitsForASearchToEnd) {
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(60, 36)));
+  const fs::path book = Files() / "book.pdf";
+  ASSERT_TRUE(writer.Write(book));
+  const Outcome outcome =
+      Run({"--headless", "--keys", "wait=pagination,0,text=xylophone,F1,wait=search", book.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("folian: message \"Searching result\": Searched text has not been found!"),
+            std::string::npos)
+      << outcome.output;
 }
 
 // The viewer runs in this process on a device that publishes its window in an instance folder, as

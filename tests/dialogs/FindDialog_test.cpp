@@ -106,6 +106,33 @@ TEST_F(FindDialogTest, FindReturnsTheTextDirectionAndMatchCase) {
   }
 }
 
+// With FR_SHOWDIRECTION the list opens at the entry the direction bits name, and the bit stays.
+TEST_F(FindDialogTest, OpensAtTheDirectionTheRequestNames) {
+  struct Case {
+    DWORD flags;
+    std::u16string direction;
+    std::vector<InputStep> steps;
+    DWORD returned;
+  };
+  const Case cases[] = {
+      {FR_SHOWDIRECTION | FR_DOWN, u"Down", {}, FR_SHOWDIRECTION | FR_DOWN},
+      {FR_SHOWDIRECTION, u"Up", {}, FR_SHOWDIRECTION},
+      {FR_SHOWDIRECTION | FR_FROMBEGINNING | FR_MATCHCASE, u"From Beginning", {},
+       FR_SHOWDIRECTION | FR_FROMBEGINNING | FR_MATCHCASE},
+      {FR_SHOWDIRECTION, u"Up", {Press(VK_DOWN), Press(VK_LEFT)}, FR_SHOWDIRECTION | FR_DOWN},
+      {FR_SHOWDIRECTION | FR_FROMBEGINNING, u"From Beginning", {Press(VK_DOWN), Press(VK_LEFT)}, FR_SHOWDIRECTION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.flags << " " << c.steps.size());
+    FindRequest request(u"old", c.flags);
+    std::vector<InputStep> steps = c.steps;
+    steps.push_back(Press(VK_TSOFT1));
+    EXPECT_TRUE(Run(request, std::move(steps)));
+    EXPECT_EQ(opened_.direction, c.direction);
+    EXPECT_EQ(request.Flags(), c.returned);
+  }
+}
+
 TEST_F(FindDialogTest, CancelKeepsTheRequest) {
   FindRequest request(u"old", FR_MATCHCASE);
   EXPECT_FALSE(Run(request, {Type(u"new"), Press(VK_DOWN), Press(VK_RIGHT), Press(VK_TSOFT2)}));
