@@ -26,7 +26,8 @@ inline constexpr std::int32_t LEFT_KEY_FIND_NEXT = 2;
 inline constexpr std::int32_t LEFT_KEY_PAUSE = 3;
 inline constexpr std::int32_t LEFT_KEY_RESUME = 4;
 
-// Timer of the main window that retries the first screen while pagination has not mapped it.
+// Timer of the main window that retries the first screen while pagination has not mapped it: the
+// fallback of the worker's WM_SCREEN_AVAILABLE, which normally shows the screen first.
 inline constexpr UINT_PTR FirstScreenTimerId = 2;
 
 // FindNext's answer when there is no search text: the Find dialog is wanted.
@@ -51,6 +52,8 @@ class CFolianApp {
   int PreviousLine();
   int Paint();
   void OnPaginationMessage();
+  // WM_SCREEN_AVAILABLE: the source has mapped screen `index`, which the view waited for.
+  void OnScreenAvailableMessage(WPARAM index);
   void OnWindowTimer(UINT_PTR identifier);
   void ReFlow();
   void ChangeShowPage();
@@ -110,6 +113,9 @@ class CFolianApp {
   HINSTANCE Instance = nullptr;
   WCHAR SearchText[SearchTextCapacity] = {};
   std::uint32_t MatchCase = 0;
+  // The view waits for the current screen to be mapped (timer 2 runs and the source will post
+  // WM_SCREEN_AVAILABLE); false once it is shown or the wait is given up.
+  bool ScreenAwaited = false;
 
   // Destroys the open document, which writes its cache file.
   void CloseDocument();
