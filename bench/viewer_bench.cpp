@@ -36,19 +36,20 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::size_t kTextBytes = std::size_t{50} << 20;
 constexpr int kPdfPages = 500;
+constexpr int kLargePdfPages = 2500;
 // The most lines that the PDF writer's default page holds.
 constexpr int kLinesPerPage = 38;
 // Longer than any pagination of the samples on a busy machine.
 constexpr DeviceClock::Duration kPatience = std::chrono::minutes(10);
 
-enum class Kind { Text, Pdf };
+enum class Kind { Text, Pdf, LargePdf };
 
 double MillisecondsSince(SteadyClock::time_point start) {
   return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-// The two documents, written once per run into a scratch folder that goes with everything in it,
-// cache files included.
+// The three documents, written once per run into a scratch folder that goes with everything in
+// it, cache files included.
 class Samples {
  public:
   static const Samples& Get() {
@@ -56,19 +57,25 @@ class Samples {
     return samples;
   }
   bool Ready() const { return ready_; }
-  const fs::path& Document(Kind kind) const { return kind == Kind::Text ? text_ : pdf_; }
+  const fs::path& Document(Kind kind) const {
+    return kind == Kind::Text ? text_ : kind == Kind::Pdf ? pdf_ : largePdf_;
+  }
   fs::path Scratch(const std::string& name) const { return folder_.Path() / name; }
 
  private:
-  Samples() : text_(folder_.Path() / "prose.txt"), pdf_(folder_.Path() / "pages.pdf") {
+  Samples()
+      : text_(folder_.Path() / "prose.txt"), pdf_(folder_.Path() / "pages.pdf"), largePdf_(folder_.Path() / "book.pdf") {
     PdfWriter writer;
+    PdfWriter largeWriter;
     ready_ = !folder_.Path().empty() && WriteSampleText(text_, kTextBytes) &&
-             writer.AddPages(GeneratePages(kPdfPages, kLinesPerPage)) && writer.Write(pdf_);
+             writer.AddPages(GeneratePages(kPdfPages, kLinesPerPage)) && writer.Write(pdf_) &&
+             largeWriter.AddPages(GeneratePages(kLargePdfPages, kLinesPerPage)) && largeWriter.Write(largePdf_);
   }
 
   ScratchFolder folder_;
   fs::path text_;
   fs::path pdf_;
+  fs::path largePdf_;
   bool ready_ = false;
 };
 
@@ -286,6 +293,10 @@ BENCHMARK_CAPTURE(StartToFirstScreen, text_50MiB_cache, Kind::Text, true)
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_500_pages_no_cache, Kind::Pdf, false)
     ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_500_pages_cache, Kind::Pdf, true)
+    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToFirstScreen, pdf_2500_pages_no_cache, Kind::LargePdf, false)
+    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartToFirstScreen, pdf_2500_pages_cache, Kind::LargePdf, true)
     ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 constexpr int kAnchorRuns = 5;

@@ -74,6 +74,9 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
     std::fprintf(stderr, "folian: %s\n", error.c_str());
     return UsageError;
   }
+  // Keys meet the screen on display, and the picture shows it, once pagination has mapped it.
+  steps->insert(steps->begin(), WaitForScreen());
+  steps->push_back(WaitForScreen());
   bool screenshotFailed = false;
   InputStep last;
   last.action = [&options, &screenshotFailed] {

@@ -29,7 +29,8 @@ inline constexpr std::int32_t LEFT_KEY_RESUME = 4;
 // While a search runs: the key cancels it.
 inline constexpr std::int32_t LEFT_KEY_CANCEL_SEARCH = 5;
 
-// Timer of the main window that retries the first screen while pagination has not mapped it.
+// Timer of the main window that retries the first screen while pagination has not mapped it: the
+// fallback of the worker's WM_SCREEN_AVAILABLE, which normally shows the screen first.
 inline constexpr UINT_PTR FirstScreenTimerId = 2;
 // Timer of the main window that advances a running search.
 inline constexpr UINT_PTR SearchTimerId = 3;
@@ -61,6 +62,8 @@ class CFolianApp {
   int PreviousLine();
   int Paint();
   void OnPaginationMessage();
+  // WM_SCREEN_AVAILABLE: the source has mapped screen `index`, which the view waited for.
+  void OnScreenAvailableMessage(WPARAM index);
   void OnWindowTimer(UINT_PTR identifier);
   void ReFlow();
   void ChangeShowPage();
@@ -133,6 +136,9 @@ class CFolianApp {
   // Test seam: at most this many screens are looked at in one slice of a search (0: as many as
   // about 40 ms allow).
   std::int32_t SearchScreensPerSlice = 0;
+  // The view waits for the current screen to be mapped (timer 2 runs and the source will post
+  // WM_SCREEN_AVAILABLE); false once it is shown or the wait is given up.
+  bool ScreenAwaited = false;
 
   // Destroys the open document, which writes its cache file.
   void CloseDocument();

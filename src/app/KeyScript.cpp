@@ -95,15 +95,18 @@ InputStep WaitForSearch() {
   return step;
 }
 
-InputStep WaitForPagination() {
+// A wait in real time until `settled` holds, at most `limit` from when the step is first looked at.
+InputStep WaitInRealTime(bool (*settled)(), std::chrono::seconds limit) {
   InputStep step;
-  step.until = [deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
+  step.until = [settled, limit, deadline = std::optional<std::chrono::steady_clock::time_point>()]() mutable {
     const auto now = std::chrono::steady_clock::now();
-    if (!deadline) deadline = now + PaginationWaitLimit;
-    return PaginationSettled() || now >= *deadline;
+    if (!deadline) deadline = now + limit;
+    return settled() || now >= *deadline;
   };
   return step;
 }
+
+bool ScreenSettled() { return FolianApp == nullptr || FolianApp->Document == nullptr || !FolianApp->ScreenAwaited; }
 
 std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
   const std::string lowered = Lower(item);
@@ -112,8 +115,9 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
     for (char c : item.substr(5)) step.text += c == '_' ? u' ' : static_cast<char16_t>(static_cast<unsigned char>(c));
     return std::vector{std::move(step)};
   }
-  if (lowered == "wait=pagination") return std::vector{WaitForPagination()};
+  if (lowered == "wait=pagination") return std::vector{WaitInRealTime(&PaginationSettled, PaginationWaitLimit)};
   if (lowered == "wait=search") return std::vector{WaitForSearch()};
+  if (lowered == "wait=screen") return std::vector{WaitForScreen()};
   if (lowered.rfind("wait=", 0) == 0) {
     const auto duration = DurationOf(std::string_view(lowered).substr(5));
     if (!duration) return std::nullopt;
@@ -130,6 +134,8 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
 }
 
 }  // namespace
+
+InputStep WaitForScreen() { return WaitInRealTime(&ScreenSettled, ScreenWaitLimit); }
 
 std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error) {
   std::vector<InputStep> steps;

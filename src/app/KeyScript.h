@@ -11,6 +11,8 @@
 
 // How long "wait=pagination" and "wait=search" wait in real time at most.
 inline constexpr std::chrono::seconds PaginationWaitLimit{600};
+// How long "wait=screen" waits in real time at most.
+inline constexpr std::chrono::seconds ScreenWaitLimit{10};
 
 // Items are separated by commas or white space:
 //   Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A .. Ctrl+Z
@@ -20,5 +22,12 @@ inline constexpr std::chrono::seconds PaginationWaitLimit{600};
 //                      ended and its message has been handled
 //   wait=search        waits (in real time, bounded) until a running search has ended, the
 //                      device's clock following real time meanwhile so the search's timer fires
+//   wait=screen        waits (in real time, at most ScreenWaitLimit) until the view no longer
+//                      waits for the screen on display: it is shown, or the wait was given up
 // Names are matched without regard to case. None, with the reason in `error`, for an unknown item.
 std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error);
+
+// The step of "wait=screen". The headless viewer takes it before the keys and before its
+// screenshot, so that keys meet, and the picture shows, the screen on display rather than a view
+// still waiting for pagination to map it.
+InputStep WaitForScreen();

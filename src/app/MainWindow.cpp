@@ -127,6 +127,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAGINATION_DONE:
       FolianApp->OnPaginationMessage();
       return 0;
+    case WM_SCREEN_AVAILABLE:
+      FolianApp->OnScreenAvailableMessage(wParam);
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

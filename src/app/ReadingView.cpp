@@ -46,11 +46,18 @@ int CFolianApp::ShowCurrentScreen() {
   if (Document == nullptr) return 0;
   BeginBusy();
   CTextBufor* text = Document->GetScreen(Document->currentPage);
-  if (text == nullptr) {
-    if (Document->currentPage == 0 && Document->paginationStatus == kPaginationInProgress) {
+  if (text == nullptr && Document->currentPage == 0 && Document->paginationStatus == kPaginationInProgress) {
+    // The worker posts WM_SCREEN_AVAILABLE as soon as it maps the screen; timer 2 retries as well,
+    // as the fallback. A screen mapped since GetScreen looked is tried once more at once.
+    if (Document->NotifyWhenAvailable(Document->currentPage)) text = Document->GetScreen(Document->currentPage);
+    if (text == nullptr) {
       SetTimer(MainWindow, FirstScreenTimerId, 500, nullptr);
+      ScreenAwaited = true;
       return 0;
     }
+  }
+  ScreenAwaited = false;
+  if (text == nullptr) {
     EndBusy();
     return 0;
   }
@@ -72,6 +79,7 @@ int CFolianApp::ShowNeighbourScreen(int step) {
     InvalidateRect(MainWindow, nullptr, TRUE);
     text->Clear();
     KillTimer(MainWindow, FirstScreenTimerId);
+    ScreenAwaited = false;
   }
   EndBusy();
   return text != nullptr ? 1 : 0;
@@ -129,6 +137,13 @@ void CFolianApp::OnPaginationMessage() {
   ShowCurrentScreen();
 }
 
+void CFolianApp::OnScreenAvailableMessage(WPARAM index) {
+  // A notice for a screen no longer waited for (one shown meanwhile, another document's) changes
+  // nothing.
+  if (Document == nullptr || !ScreenAwaited || static_cast<WPARAM>(Document->currentPage) != index) return;
+  ShowCurrentScreen();
+}
+
 void CFolianApp::OnWindowTimer(UINT_PTR identifier) {
   if (identifier == FirstScreenTimerId) {
     ShowCurrentScreen();
@@ -177,6 +192,7 @@ void CFolianApp::CopyScreenMetrics() {
 
 void CFolianApp::PrepareExit() {
   KillTimer(MainWindow, FirstScreenTimerId);
+  ScreenAwaited = false;
   EndBusy();
   RecentMenu.Save();
 }

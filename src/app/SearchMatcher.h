@@ -1,4 +1,4 @@
-// The comparison of the search (spec Part 4.4): a screen holds a match when its wide text, lower-
+// The comparison of the search: a screen holds a match when its wide text, lower-
 // cased first with LowerNarrow when case does not matter, holds the search text (lower-cased with
 // LowerWide then) at some position. This class answers that question for a screen's narrow text,
 // and for a search text of ASCII characters alone also finds matches in any run of narrow bytes.

@@ -230,8 +230,26 @@ void CFormat_General::ResetPageMap(int layout) {
 
 void CFormat_General::AddEntry(const PageMapEntry& entry) {
   const std::int32_t values[3] = {entry.page, entry.offset, entry.ownOffset};
+  std::int32_t available = -1;
+  {
+    std::lock_guard lock(pageMapMutex);
+    pageMap.AddEntry(values);
+    if (awaitedScreen_ >= 0 && pageMap.EntryCount() > awaitedScreen_ + 1) {
+      available = awaitedScreen_;
+      awaitedScreen_ = -1;
+    }
+  }
+  // Posted outside the lock: the view's thread reads the map as soon as the message arrives.
+  if (available >= 0) PostMessageW(window, WM_SCREEN_AVAILABLE, static_cast<WPARAM>(available), 0);
+}
+
+bool CFormat_General::NotifyWhenAvailable(int index) {
+  if (index < 0) return false;
+  // Under the lock the worker cannot map the screen between the look and the wait.
   std::lock_guard lock(pageMapMutex);
-  pageMap.AddEntry(values);
+  const bool mapped = pageMap.EntryCount() > index + 1;
+  awaitedScreen_ = mapped ? -1 : index;
+  return mapped;
 }
 
 int CFormat_General::StartWorker(std::function<void()> work) {

@@ -3,7 +3,8 @@
 //
 // Two threads touch a source: the window's thread (every operation) and at most one pagination
 // worker. The page map is the only data both use while the worker runs; it is guarded by
-// `pageMapMutex`. The worker reports only by posting WM_PAGINATION_DONE to the window.
+// `pageMapMutex`. The worker reports only by posting messages to the window: WM_SCREEN_AVAILABLE
+// when the screen the view waits for has been mapped, WM_PAGINATION_DONE when it ends.
 #pragma once
 
 #include <atomic>
@@ -67,6 +68,12 @@ class CFormat_General {
   // Screen availability: not negative, below pageCount once pagination is complete, and both
   // boundaries mapped.
   bool IsScreenAvailable(int index);
+  // The view waits for screen `index`: the worker posts WM_SCREEN_AVAILABLE (wParam `index`) to
+  // the window as soon as it maps the screen's end. True, with nothing posted, when the screen's
+  // end is mapped already (the worker mapped it after the view last looked). One notice per call;
+  // a later call replaces the screen waited for. The wait outlives a restart of pagination (the
+  // view still waits); a pagination that ends without the screen posts only WM_PAGINATION_DONE.
+  bool NotifyWhenAvailable(int index);
   // Reads entry `index` of the page map under its lock; false when it is not mapped yet.
   bool ReadEntry(int index, PageMapEntry& entry);
   int EntryCount();
@@ -127,6 +134,8 @@ class CFormat_General {
 
   std::mutex pageMapMutex;
   std::thread worker;
+  // The screen whose availability is to be posted, or -1; guarded by pageMapMutex.
+  std::int32_t awaitedScreen_ = -1;
 
  private:
   // What the cache file says the page map was made for, as this source stands now.

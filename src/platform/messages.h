@@ -41,6 +41,10 @@ inline constexpr UINT WM_APP = 0x8000;
 
 // Posted by a pagination worker when it ends, whatever the way out.
 inline constexpr UINT WM_PAGINATION_DONE = 0x37FA;
+// Posted by a document source once the screen that the view waits for has become available (its
+// end is mapped) while pagination runs; wParam is that screen's index, lParam 0. At most one is
+// posted per wait (CFormat_General::NotifyWhenAvailable).
+inline constexpr UINT WM_SCREEN_AVAILABLE = 0x37FB;
 
 // Keys of the phone's keypad.
 inline constexpr UINT VK_TBACK = 0x1B;

@@ -205,6 +205,48 @@ TEST_F(CliTest, HeadlessWaitsForASearchToEnd) {
       << outcome.output;
 }
 
+// Without keys the headless run waits until the first screen of a PDF document is on display
+// before it takes its picture: the text area shows the lines of screen 0 as this process's viewer
+// shows them, though pagination is far from done when the picture is taken.
+TEST_F(CliTest, HeadlessScreenshotWithoutKeysShowsThePdfsFirstScreen) {
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(300, 36)));
+  const fs::path book = Files() / "book.pdf";
+  ASSERT_TRUE(writer.Write(book));
+  const fs::path shot = Files() / "first.png";
+  const Outcome outcome = Run({"--headless", "--screenshot", shot.string(), book.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+  const std::optional<Surface> picture = ReadPng(shot);
+  ASSERT_TRUE(picture);
+
+  ASSERT_TRUE(Start(book));
+  ASSERT_TRUE(WaitForPagination());
+  ASSERT_EQ(Document()->currentPage, 0);
+  const RECT client = ViewProbe::Client();
+  POINT origin{0, 0};
+  ClientToScreen(App().MainWindow, &origin);
+  HDC dc = GetDC(App().MainWindow);
+  HGDIOBJ previous = SelectObject(dc, Document()->fontHandle);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(App().MainWindow, dc);
+  // The lines of the screen. Below them the page indicator reads "1 of ....." in the picture; at the
+  // right edge, the playback bar, like the position bar, is drawn once pagination is complete.
+  const int textBottom = client.bottom - 3 - metrics.tmHeight;
+  const int textRight = client.right - 3;
+  ASSERT_GT(textBottom, 0);
+  int inked = 0;
+  for (int y = 0; y < textBottom; ++y) {
+    for (int x = 0; x < textRight; ++x) {
+      const COLORREF shown = ToColor(picture->At(origin.x + x, origin.y + y));
+      ASSERT_EQ(shown, ViewProbe::Pixel(x, y)) << "at " << x << "," << y;
+      if (shown != RGB(255, 255, 255)) ++inked;
+    }
+  }
+  EXPECT_GT(inked, 100) << "the picture shows text, not a blank screen";
+}
+
 // The viewer runs in this process on a device that publishes its window in an instance folder, as
 // the executable's device does; the real executable then starts a second time.
 class SecondStartTest : public ::testing::Test {

@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"WAIT=2m", 0, u"", 2min, false},
                       StepCase{"wait=0s", 0, u"", 0ms, false},
                       StepCase{"wait=Pagination", 0, u"", 0ms, true},
-                      StepCase{"wait=search", 0, u"", 0ms, true}));
+                      StepCase{"wait=search", 0, u"", 0ms, true},
+                      StepCase{"wait=screen", 0, u"", 0ms, true}));
 
 // Control goes down with the key and up in a later step, once the key has been taken; what that
 // does is seen through the viewer's accelerators.

@@ -48,6 +48,60 @@ TEST_F(ReadingViewTest, PdfOpensOnItsFirstScreenWithoutAKey) {
   EXPECT_TRUE(ViewProbe::PositionBarShown());
 }
 
+// The screen on display is painted: it holds laid-out lines and the window has nothing left to
+// paint.
+bool ScreenPainted() {
+  return FolianApp->Screen.LineCount() > 0 && !GetUpdateRect(FolianApp->MainWindow, nullptr, FALSE);
+}
+
+// The worker tells the view when it has mapped the first screen: the screen is painted while the
+// pagination of a long document still runs, before its done message, and without the 500 ms retry
+// timer, which cannot fire here: the headless clock never moves unless a test moves it. Re-Flow
+// waits for its first screen the same way.
+TEST_F(ReadingViewTest, PdfFirstScreenIsShownOnceMappedWithoutTheRetryTimer) {
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(600, 36)));
+  const auto path = Files() / "long.pdf";
+  ASSERT_TRUE(writer.Write(path));
+  VirtualClock& clock = headless::Backend().Virtual();
+  const DeviceClock::Duration started = clock.Now();
+
+  ASSERT_TRUE(Start(path));
+  ASSERT_NE(Document(), nullptr);
+  // Until the done message has been handled the pagination is in progress or its worker is not
+  // closed yet: a screen first painted after it would have waited for the whole pagination.
+  bool beforeDone = false;
+  ASSERT_TRUE(headless::PumpUntil(
+      [&] {
+        beforeDone = Document()->paginationStatus == kPaginationInProgress || Document()->workerState != kWorkerIdle;
+        return ScreenPainted() || !beforeDone;
+      },
+      std::chrono::seconds(60)));
+  EXPECT_TRUE(beforeDone) << "the first screen waited for the end of pagination";
+  EXPECT_TRUE(ScreenPainted());
+  EXPECT_FALSE(App().ScreenAwaited);
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_TRUE(ViewProbe::IndicatorReads(u"1 of ....."));
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(Document()->paginationStatus, kPaginationComplete);
+
+  Command(IDM_NEXT_PAGE);
+  Command(IDM_REFLOW);
+  ASSERT_TRUE(headless::PumpUntil(
+      [&] {
+        beforeDone = Document()->paginationStatus == kPaginationInProgress || Document()->workerState != kWorkerIdle;
+        return !App().ScreenAwaited || !beforeDone;
+      },
+      std::chrono::seconds(60)));
+  EXPECT_TRUE(beforeDone) << "Re-Flow's first screen waited for the end of pagination";
+  EXPECT_FALSE(App().ScreenAwaited);
+  headless::PumpUntilIdle();
+  EXPECT_TRUE(ScreenPainted());
+  EXPECT_EQ(Document()->currentPage, 0);
+  EXPECT_EQ(clock.Now(), started) << "no device time passed: timer 2 never fired";
+  ASSERT_TRUE(WaitForPagination());
+}
+
 // Paging through a document shows every word of it but what the reading options leave out:
 // short remainders of wrapped lines, text after NUL bytes and lines ended by lone carriage
 // returns, with line breaks ignored and kept, in a text and in a PDF document.

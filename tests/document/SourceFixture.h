@@ -1,5 +1,6 @@
 // A view window on the headless device that hands WM_PAGINATION_DONE to the open source, as the
-// reading view does, and helpers that read a paginated document back screen by screen.
+// reading view does, and records it and WM_SCREEN_AVAILABLE in the order they came; helpers that
+// read a paginated document back screen by screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/FormatGeneral.h"
@@ -89,6 +91,9 @@ class SourceTest : public DeviceTest {
   }
 
   int DoneMessages() const { return doneMessages_; }
+  // The sources' WM_PAGINATION_DONE and WM_SCREEN_AVAILABLE messages as the view took them, with
+  // their wParam.
+  const std::vector<std::pair<UINT, WPARAM>>& SourceMessages() const { return sourceMessages_; }
 
   // The attached source's page map as it stands.
   std::vector<PageMapEntry> Entries() {
@@ -175,7 +180,12 @@ class SourceTest : public DeviceTest {
   }
 
   static LRESULT ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SCREEN_AVAILABLE && current_ != nullptr) {
+      current_->sourceMessages_.emplace_back(message, wParam);
+      return 0;
+    }
     if (message == WM_PAGINATION_DONE && current_ != nullptr && current_->source_ != nullptr) {
+      current_->sourceMessages_.emplace_back(message, wParam);
       ++current_->doneMessages_;
       current_->source_->OnPaginationDone();
       return 0;
@@ -188,4 +198,5 @@ class SourceTest : public DeviceTest {
   TempDir files_;
   CFormat_General* source_ = nullptr;
   int doneMessages_ = 0;
+  std::vector<std::pair<UINT, WPARAM>> sourceMessages_;
 };

@@ -185,4 +185,53 @@ TEST_F(SourceWorkerTest, LateDoneMessageLeavesTheRunningWorkerAlone) {
   close(writer);
 }
 
+// The view waits for a screen: the worker posts WM_SCREEN_AVAILABLE for it as soon as it maps the
+// screen's end, before it ends; a screen that is never mapped gets no notice, only the done
+// message; a screen already mapped is said at once and gets none. The worker reads its document
+// through a named pipe, so it maps nothing before the test writes the text.
+TEST_F(SourceWorkerTest, WorkerPostsTheNoticeOfTheScreenAwaitedOnceItIsMapped) {
+  std::string chunk;
+  while (chunk.size() < 8191) chunk += "A line of text.\n";
+  chunk.resize(8191);
+  struct NoticeCase {
+    const char* name;
+    int awaited;
+    bool noticed;
+  };
+  const NoticeCase cases[] = {{"the first screen", 0, true}, {"a later screen", 3, true}, {"beyond the end", 100000, false}};
+  for (const NoticeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto pipe = Folder() / (std::string("pipe-") + std::to_string(c.awaited) + ".txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::size_t before = SourceMessages().size();
+
+    CFormat_TXT source(View());
+    source.useCacheFile = false;
+    Attach(&source);
+    ASSERT_EQ(source.Open(CMyString(pipe.c_str())), 0);
+    ASSERT_TRUE(WaitUntil([&] { return source.workerState.load() == kWorkerRunning; }, true));
+    EXPECT_FALSE(source.NotifyWhenAvailable(c.awaited)) << "nothing is mapped before the text comes";
+    ASSERT_EQ(write(writer, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+    ASSERT_TRUE(WaitForPagination());
+    close(writer);
+    ASSERT_EQ(source.paginationStatus.load(), kPaginationComplete);
+    ASSERT_GT(source.pageCount.load(), 3);
+
+    const std::vector<std::pair<UINT, WPARAM>> messages(SourceMessages().begin() + static_cast<std::ptrdiff_t>(before),
+                                                        SourceMessages().end());
+    std::vector<std::pair<UINT, WPARAM>> expected;
+    if (c.noticed) expected.emplace_back(WM_SCREEN_AVAILABLE, static_cast<WPARAM>(c.awaited));
+    expected.emplace_back(WM_PAGINATION_DONE, 0);
+    EXPECT_EQ(messages, expected);
+
+    // Mapped already: said at once, nothing posted.
+    EXPECT_TRUE(source.NotifyWhenAvailable(1));
+    headless::PumpUntilIdle();
+    EXPECT_EQ(SourceMessages().size(), before + expected.size());
+    Attach(nullptr);
+  }
+}
+
 }  // namespace
