@@ -50,27 +50,42 @@ const std::string* CPdfPageTexts::Get(PDFDoc& document, int page) {
     if (counts_.size() <= static_cast<std::size_t>(page)) counts_.resize(static_cast<std::size_t>(page) + 1, 0);
     ++counts_[static_cast<std::size_t>(page)];
   }
-  keptBytes_ += fresh.text.size();
   kept_.push_back(std::move(fresh));
   Evict();
   return &kept_.back().text;
 }
 
+void CPdfPageTexts::Protect(int first, int last) {
+  protectedFirst_ = first;
+  protectedLast_ = last;
+}
+
 void CPdfPageTexts::Evict() {
-  // The page used last is the one just added, at the back: it always stays.
-  while (kept_.size() > 1 && (kept_.size() > kMaxPages || keptBytes_ - kept_.back().text.size() > kMaxBytes)) {
-    auto oldest = kept_.begin();
+  // The page used last is the one just added, at the back: it always stays, and so do the
+  // protected pages.
+  const auto evictable = [this](const Kept& kept) { return kept.page != protectedFirst_ && kept.page != protectedLast_; };
+  std::size_t others = 0;
+  std::size_t otherBytes = 0;
+  for (auto it = kept_.begin(); it + 1 != kept_.end(); ++it) {
+    if (!evictable(*it)) continue;
+    ++others;
+    otherBytes += it->text.size();
+  }
+  while (others > 0 && (others + 1 > kMaxPages || otherBytes > kMaxBytes)) {
+    auto oldest = kept_.end();
     for (auto it = kept_.begin(); it + 1 != kept_.end(); ++it) {
-      if (it->lastUse < oldest->lastUse) oldest = it;
+      if (evictable(*it) && (oldest == kept_.end() || it->lastUse < oldest->lastUse)) oldest = it;
     }
-    keptBytes_ -= oldest->text.size();
+    --others;
+    otherBytes -= oldest->text.size();
     kept_.erase(oldest);
   }
 }
 
 void CPdfPageTexts::Clear() {
   kept_.clear();
-  keptBytes_ = 0;
+  protectedFirst_ = 0;
+  protectedLast_ = 0;
 }
 
 int CPdfPageTexts::ExtractionsOf(int page) const {
@@ -153,6 +168,7 @@ int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out) {
   const std::int64_t start = OwnPosition(first);
   const std::int64_t end = next.offset;
   if (out.Reserve(static_cast<int>(end - start), true) == 0) return kOutOfMemory;
+  pageTexts_.Protect(first.page, next.page);
   bool startsLine = start == 0;
   std::int64_t pageStart = 0;
   for (int page = first.page; page <= next.page; ++page) {

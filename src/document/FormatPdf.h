@@ -19,13 +19,18 @@
 // screen's text is the kept pages put together. Window's thread only.
 class CPdfPageTexts {
  public:
-  // At most this many pages are kept, and beyond the page used last at most this many bytes.
+  // At most this many pages are kept, and beyond the page used last at most this many bytes
+  // (the two protected pages may come on top).
   static constexpr std::size_t kMaxPages = 16;
   static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
   // The text of PDF page `page` (from 1), extracted from `document` when it is not kept; null
   // when the engine's text output cannot be made. Valid until the next call or Clear.
   const std::string* Get(PDFDoc& document, int page);
+  // Pages `first` and `last` stay kept whatever else is used, until the next Protect: the first
+  // and last pages of the screen being put together, which its neighbours on either side begin
+  // or end with, even when the screen spans more pages than are kept.
+  void Protect(int first, int last);
   void Clear();
 
   // Test and benchmark seam: how many times page `page` has been extracted since the last
@@ -43,7 +48,8 @@ class CPdfPageTexts {
   void Evict();
 
   std::vector<Kept> kept_;
-  std::size_t keptBytes_ = 0;
+  int protectedFirst_ = 0;
+  int protectedLast_ = 0;
   std::uint64_t uses_ = 0;
   std::vector<std::int32_t> counts_;
   std::int64_t extractions_ = 0;

@@ -713,6 +713,41 @@ TEST_F(SearchTest, CancelledFindDialogKeepsTextAndMatchCase) {
   EXPECT_EQ(App().MatchCase, 1U);
 }
 
+// Screens that span more pages than are kept (runs of pages without text) still have each page
+// extracted once, going down or up: a screen's first and last pages, which its neighbours share,
+// stay kept.
+TEST_F(SearchTest, PdfScreensOverManyEmptyPagesExtractEachPageOnce) {
+  std::vector<PdfPage> pages;
+  for (int block = 0; block < 3; ++block) {
+    pages.push_back(GeneratePages(1, 30, static_cast<std::uint32_t>(block + 1)).front());
+    for (int blank = 0; blank < 2 * static_cast<int>(CPdfPageTexts::kMaxPages); ++blank) pages.push_back({});
+  }
+  pages.push_back({"the last page", "with the needle"});
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(pages));
+  const auto path = Files() / "sparse.pdf";
+  ASSERT_TRUE(writer.Write(path));
+  ASSERT_EQ(App().LoadDocument(CMyString(path.c_str())), 0);
+  headless::PumpUntilIdle();
+  ASSERT_TRUE(WaitForPagination());
+  auto* pdf = dynamic_cast<CFormat_PDF*>(Document());
+  ASSERT_NE(pdf, nullptr);
+  CPdfPageTexts& texts = pdf->PageTexts();
+  const int pageCount = static_cast<int>(pages.size());
+  for (const int direction : {SEARCH_FROM_BEGINNING, SEARCH_UP}) {
+    SCOPED_TRACE(direction);
+    if (direction == SEARCH_UP) Command(IDM_LAST_PAGE);
+    App().SearchText[0] = u'\0';
+    MessageBoxes().clear();
+    texts.Clear();
+    texts.ResetCounts();
+    FindWithDialog(u"xylophone", false, direction);
+    ASSERT_NO_FATAL_FAILURE(FinishSearch());
+    ExpectNotFoundReported();
+    for (int page = 1; page <= pageCount; ++page) EXPECT_EQ(texts.ExtractionsOf(page), 1) << "page " << page;
+  }
+}
+
 // The search's byte comparison for an ASCII search text, and the ASCII part looked at first for
 // any other, give the answer of the rule itself (the screen's text lower-cased, widened,
 // compared) on any bytes, in both code pages of the device.
