@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libicu-dev
-  libpoppler-private-dev poppler-utils qpdf
+  libpoppler-private-dev poppler-utils qpdf time
   libsdl2-dev libx11-dev xvfb xauth libpng-dev
   clang libclang-rt-14-dev
 )

@@ -1,14 +1,22 @@
 #include "document/CacheOfPos.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
 
-// The map grows by a fixed number of integers, so a growing map reallocates rarely and never
-// holds more than this much spare.
-constexpr int kGrowth = 1000;
+// The first storage holds this many integers, and so does each step of the fallback growth.
+constexpr std::int64_t kFirstCapacity = 1000;
+constexpr std::int64_t kLargestCapacity = std::numeric_limits<std::int32_t>::max();
+
+// The storage lives in malloc's heap, so growing and compacting are realloc: a large block grows
+// by moving its pages rather than copying them, and never needs the old and new blocks at once.
+std::int32_t* Resize(std::int32_t* storage, std::int64_t capacity) {
+  return static_cast<std::int32_t*>(std::realloc(storage, static_cast<std::size_t>(capacity) * sizeof(std::int32_t)));
+}
 
 }  // namespace
 
@@ -17,12 +25,22 @@ CCacheOfPos::~CCacheOfPos() { Clear(); }
 int CCacheOfPos::AddEntry(const std::int32_t* entry) {
   const int width = EntryWidth();
   if (count + width >= capacity) {
-    auto* grown = new (std::nothrow) std::int32_t[static_cast<std::size_t>(capacity) + kGrowth];
-    if (grown == nullptr) return 0;
-    std::copy_n(storage, count, grown);
-    delete[] storage;
+    // Doubling keeps the work of growing linear in the entries added, however long the map
+    // grows. When the doubled storage cannot be obtained, the old step of 1000 integers is tried
+    // before the entry is left out; a failed realloc leaves the storage as it was.
+    const std::int64_t needed = static_cast<std::int64_t>(count) + width + 1;
+    if (needed > kLargestCapacity) return 0;
+    std::int64_t grownCapacity =
+        std::clamp(std::max(kFirstCapacity, 2 * static_cast<std::int64_t>(capacity)), needed, kLargestCapacity);
+    std::int32_t* grown = Resize(storage, grownCapacity);
+    if (grown == nullptr) {
+      grownCapacity = std::min(static_cast<std::int64_t>(capacity) + kFirstCapacity, kLargestCapacity);
+      if (grownCapacity < needed) return 0;
+      grown = Resize(storage, grownCapacity);
+      if (grown == nullptr) return 0;
+    }
     storage = grown;
-    capacity += kGrowth;
+    capacity = static_cast<std::int32_t>(grownCapacity);
   }
   std::copy_n(entry, width, storage + count);
   count += width;
@@ -32,15 +50,13 @@ int CCacheOfPos::AddEntry(const std::int32_t* entry) {
 int CCacheOfPos::Compact() {
   if (storage == nullptr) return 0;
   if (count < 1) {
-    delete[] storage;
+    std::free(storage);
     storage = nullptr;
     capacity = 0;
     return 0;
   }
-  auto* exact = new (std::nothrow) std::int32_t[static_cast<std::size_t>(count)];
+  std::int32_t* exact = Resize(storage, count);
   if (exact == nullptr) return 0;
-  std::copy_n(storage, count, exact);
-  delete[] storage;
   storage = exact;
   capacity = count;
   return 0;
@@ -50,7 +66,7 @@ int CCacheOfPos::Allocate(int n) {
   Clear();
   if (n < 0) return -3;
   if (n == 0) return 0;
-  storage = new (std::nothrow) std::int32_t[static_cast<std::size_t>(n)];
+  storage = static_cast<std::int32_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(std::int32_t)));
   if (storage == nullptr) return -3;
   capacity = n;
   count = n;
@@ -65,7 +81,7 @@ void CCacheOfPos::Swap(CCacheOfPos& other) {
 }
 
 int CCacheOfPos::Clear() {
-  delete[] storage;
+  std::free(storage);
   storage = nullptr;
   capacity = 0;
   count = 0;

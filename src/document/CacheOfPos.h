@@ -11,8 +11,11 @@ class CCacheOfPos {
   CCacheOfPos& operator=(const CCacheOfPos&) = delete;
   virtual ~CCacheOfPos();
 
-  // Appends one entry of EntryWidth() integers, first growing the storage by 1000 integers when
-  // count + width reaches the capacity. 0; when the storage cannot grow the entry is left out.
+  // Appends one entry of EntryWidth() integers, first growing the storage when count + width
+  // reaches the capacity (so it never fills completely): an empty storage to 1000 integers, a
+  // larger one to twice its capacity, so building a map of n integers costs O(n) in all. When the
+  // doubled storage cannot be obtained, 1000 integers more are tried. 0; when the storage cannot
+  // grow the entry is left out and the map stays as it was.
   int AddEntry(const std::int32_t* entry);
   // Shrinks the storage to the count (none when the count is 0). 0.
   int Compact();
@@ -25,7 +28,7 @@ class CCacheOfPos {
   void Swap(CCacheOfPos& other);
 
   std::int32_t layout = 0;  // 0: one integer per entry; 1: three
-  std::int32_t* storage = nullptr;
+  std::int32_t* storage = nullptr;  // from malloc: grown and shrunk with realloc
   std::int32_t capacity = 0;
   std::int32_t count = 0;  // integers held, not entries
 

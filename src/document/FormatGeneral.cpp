@@ -252,6 +252,14 @@ bool CFormat_General::NotifyWhenAvailable(int index) {
   return mapped;
 }
 
+void CFormat_General::AddScreenStarts(std::span<const std::int32_t> starts) {
+  std::lock_guard lock(pageMapMutex);
+  for (std::int32_t start : starts) {
+    const std::int32_t values[3] = {start, 0, 0};
+    pageMap.AddEntry(values);
+  }
+}
+
 int CFormat_General::StartWorker(std::function<void()> work) {
   workerRequest = kRequestNone;
   workerState = kWorkerIdle;

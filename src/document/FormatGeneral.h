@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "document/CacheFile.h"
@@ -113,6 +114,8 @@ class CFormat_General {
   // Empties the page map for a new pagination with entries of one or three integers.
   void ResetPageMap(int layout);
   void AddEntry(const PageMapEntry& entry);
+  // Appends an entry {start, 0, 0} for each of `starts`, under one taking of the map's lock.
+  void AddScreenStarts(std::span<const std::int32_t> starts);
   // Loads the cache file of `documentPath` (beside it, else in the user's cache folder) for a
   // source of `kind`; `pdfPages` is a PDF document's page count. Only a regular file gets a cache
   // file. A file that fails its checks (CacheFormat.h) changes nothing: Rejected. One whose map

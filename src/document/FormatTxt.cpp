@@ -179,7 +179,7 @@ int CFormat_TXT::StartPagination() {
     }
     TextPaginationJob job{widePath.c_str(), window, measuringFont, lines, ignoreBreaks,
                           [this] { return CancelRequested(); },
-                          [this](std::int32_t start) { AddEntry(PageMapEntry{start, 0, 0}); }};
+                          [this](std::span<const std::int32_t> starts) { AddScreenStarts(starts); }};
     switch (PaginateTextFile(job)) {
       case TextPaginationResult::Complete:
         // The screen count is known before the status says complete, so no reader ever sees a

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/font.h"
+#include "platform/TextMeasurer.h"
 
 namespace {
 
@@ -18,25 +19,32 @@ constexpr int kChunkBytes = 8191;
 
 // Fits the lines of one chunk after another. A screen start is handed on only once a line
 // follows it, so the document never ends on a screen that shows nothing.
+//
+// Each chunk is decoded once, with the byte count of every prefix of its wide text, and its lines
+// are fitted by a LineFitter with a TextMeasurer of the context's font: the same lines as FitLine
+// on the context, each character measured once, no lock taken per line and nothing allocated.
 class ChunkFitter {
  public:
   ChunkFitter(HDC dc, const TextPaginationJob& job)
-      : dc_(dc), job_(job), counter_(job.linesPerScreen), width_(AvailableLineWidth()) {}
+      : measurer_(dc),
+        fitter_(measurer_, AvailableLineWidth(), job.ignoreLineBreaks),
+        counter_(job.linesPerScreen) {}
 
   // `text` is the chunk's narrow text starting at file offset `base`; `final` says that nothing
   // follows it, so its last line is complete. Appends the screen starts found to `starts` and
   // returns the bytes used by complete lines, or -1 when a line could not be measured.
   int Fit(std::string_view text, std::int32_t base, bool final, std::vector<std::int32_t>& starts) {
-    const std::u16string wide = AnsiToWide(text);
+    decoded_.Decode(text);
+    fitter_.Reset(decoded_.Wide());
+    const int length = static_cast<int>(decoded_.Wide().size());
     int widePos = 0;
     int bytePos = 0;
-    while (widePos < static_cast<int>(wide.size())) {
-      const int remaining = static_cast<int>(wide.size()) - widePos;
-      const LineFit line = FitLine(dc_, wide.data() + widePos, remaining, width_, job_.ignoreLineBreaks, atLineStart_);
+    while (widePos < length) {
+      const LineFit line = fitter_.Fit(widePos, atLineStart_);
       if (!line.measured) return -1;
       if (line.windowReachedEnd && !final) break;
-      bytePos += WideCountToByteCount(text.substr(static_cast<std::size_t>(bytePos)), line.consumed);
       widePos += line.consumed;
+      bytePos = decoded_.ByteCount(widePos);
       atLineStart_ = line.endsLine;
       if (!line.makesLine) continue;
       if (pendingStart_ >= 0) starts.push_back(pendingStart_);
@@ -46,10 +54,10 @@ class ChunkFitter {
   }
 
  private:
-  HDC dc_;
-  const TextPaginationJob& job_;
+  TextMeasurer measurer_;
+  LineFitter fitter_;
+  DecodedText decoded_;
   ScreenLineCounter counter_;
-  int width_;
   bool atLineStart_ = true;
   std::int32_t pendingStart_ = -1;
 };
@@ -74,11 +82,13 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
   const DWORD size = GetFileSize(file, nullptr);
   if (size == INVALID_FILE_SIZE) return TextPaginationResult::FileSizeUnknown;
 
-  job.addScreenStart(0);
+  const std::int32_t first = 0;
+  job.addScreenStarts({&first, 1});
   MeasuringContext dc(job.window, job.font);
   ChunkFitter fitter(dc.Get(), job);
 
   std::array<char, kChunkBytes> buffer{};
+  std::vector<std::int32_t> starts;
   int carried = 0;
   std::int64_t bytesRead = 0;
   std::int32_t base = 0;  // file offset of buffer[0]
@@ -92,18 +102,19 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
     const std::string_view chunk(buffer.data(), static_cast<std::size_t>(total));
     // A chunk never ends inside a character: an incomplete tail waits for the next chunk.
     const int usable = atEnd ? total : CompleteSequenceLength(chunk);
-    std::vector<std::int32_t> starts;
+    starts.clear();
     const int used = fitter.Fit(chunk.substr(0, static_cast<std::size_t>(usable)), base, atEnd, starts);
     // A line that cannot be measured (the window has gone) would be counted wrong: the map is
     // never finished from it.
     if (used < 0) return TextPaginationResult::Cancelled;
-    for (std::int32_t start : starts) job.addScreenStart(start);
+    if (!starts.empty()) job.addScreenStarts(starts);
     carried = total - used;
     std::memmove(buffer.data(), buffer.data() + used, static_cast<std::size_t>(carried));
     base += used;
     if (atEnd) break;
   }
   // The map ends where the text paginated ends: bytes appended while it was read are part of it.
-  job.addScreenStart(static_cast<std::int32_t>(std::max<std::int64_t>(size, bytesRead)));
+  const auto last = static_cast<std::int32_t>(std::max<std::int64_t>(size, bytesRead));
+  job.addScreenStarts({&last, 1});
   return TextPaginationResult::Complete;
 }

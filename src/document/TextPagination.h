@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "document/SourceErrors.h"
 #include "platform/types.h"
@@ -15,8 +16,9 @@ struct TextPaginationJob {
   int linesPerScreen;
   bool ignoreLineBreaks;
   std::function<bool()> cancelRequested;
-  // Receives each screen start as a byte offset, in increasing order: 0 first, the file size last.
-  std::function<void(std::int32_t)> addScreenStart;
+  // Receives the screen starts as byte offsets, some at a time (those found in a chunk), in
+  // increasing order: 0 first, the file size last.
+  std::function<void(std::span<const std::int32_t>)> addScreenStarts;
 };
 
 enum class TextPaginationResult { Complete, Cancelled, FileNotOpened, FileSizeUnknown };

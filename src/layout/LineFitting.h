@@ -25,9 +25,19 @@
 // one break character may hang beyond them. Because the cap acts like a narrower width, a text
 // cut short after a line yields that same line again, so the layout of a screen repeats the lines
 // its pagination counted.
+//
+// FitLine on a context measures with GetTextExtentExPointW; FitLine on a TextMeasurer and the
+// LineFitter (the plain-text pagination) measure the same advances without the device's lock per
+// line and run the same code for steps 2 to 4, so all of them form the same lines.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "platform/types.h"
+
+class TextMeasurer;
 
 inline constexpr int MaxLineCharacters = 99;
 inline constexpr int MaxFitCharacters = MaxLineCharacters - 1;
@@ -51,6 +61,40 @@ int AvailableLineWidth();
 // other control character). `atLineStart` says that the text begins a line of the document rather
 // than continuing one that was wrapped. An empty text gives no line and consumes nothing.
 LineFit FitLine(HDC dc, const WCHAR* text, int length, int width, bool ignoreLineBreaks, bool atLineStart);
+// The same rule measured with a TextMeasurer of the context's font in place of the context: the
+// same lines, without the font table's lock per line (the plain-text pagination's loop). Not
+// measured when the measurer is not valid.
+LineFit FitLine(TextMeasurer& measurer, const WCHAR* text, int length, int width, bool ignoreLineBreaks,
+                bool atLineStart);
+
+// Fits the lines of one text after another with a TextMeasurer, as a pagination does: Fit(position,
+// atLineStart) is FitLine(dc, text + position, size - position, width, ignoreLineBreaks,
+// atLineStart) on a context with the measurer's font. Reset measures the text once, summing the
+// advances of its characters from its start, so step 1 of a line is a short search among the sums
+// (from the previous line's fit) rather than a measuring of its characters, and the line ends are
+// found by one scan that goes on from line to line. Fast for positions that only grow; right for
+// any. A text that holds a surrogate is fitted with FitLine on the measurer, line by line.
+class LineFitter {
+ public:
+  LineFitter(TextMeasurer& measurer, int width, bool ignoreLineBreaks);
+  // The text to fit; it must stay unchanged until the next Reset. Storage is kept for reuse.
+  void Reset(std::u16string_view text);
+  LineFit Fit(int position, bool atLineStart);
+
+ private:
+  // Fills widths_ and lineEnds_; false when the text cannot be fitted from them.
+  bool Sum();
+
+  TextMeasurer& measurer_;
+  int width_;
+  bool ignoreLineBreaks_;
+  std::u16string_view text_;
+  std::vector<std::int32_t> widths_;  // widths_[i]: the advances of text_[0..i) summed
+  std::vector<int> lineEnds_;         // positions of the line-end characters, then the text's size
+  bool summed_ = false;               // widths_ holds the text's sums, and they never fall
+  int guess_ = 0;                     // the previous line's fit
+  std::size_t nextLineEnd_ = 0;       // where the last line's search in lineEnds_ ended
+};
 
 // Counts the lines of a pagination: the counter starts at 1 and grows by one per line; whenever
 // it becomes a multiple of the lines per screen, the position after that line starts a screen.
@@ -58,9 +102,13 @@ class ScreenLineCounter {
  public:
   explicit ScreenLineCounter(int linesPerScreen);
   // Counts one line; true when the position after it starts a new screen.
-  bool CountLine();
+  bool CountLine() {
+    if (++remainder_ < linesPerScreen_) return false;
+    remainder_ = 0;
+    return true;
+  }
 
  private:
   int linesPerScreen_;
-  int counter_ = 1;
+  int remainder_;  // the counter modulo linesPerScreen_
 };

@@ -149,6 +149,17 @@ bool FontTable::UseContext(HDC dc, const std::function<void(DeviceContext&)>& us
   return true;
 }
 
+std::shared_ptr<DeviceFont> FontTable::SelectedFont(HDC dc) {
+  std::shared_ptr<DeviceFont> font;
+  UseDc(dc, [&](DeviceContext& record, DeviceFont*) { font = record.font; });
+  return font;
+}
+
+int FontTable::Advance(DeviceFont& font, char32_t c) {
+  std::lock_guard lock(mutex_);
+  return font.Advance(c);
+}
+
 std::vector<std::u16string> FontTable::Families() {
   std::lock_guard lock(mutex_);
   FontLibrary* library = LibraryLocked();

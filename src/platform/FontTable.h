@@ -60,6 +60,12 @@ class FontTable {
   bool UseDc(HDC dc, const std::function<void(DeviceContext&, DeviceFont*)>& use);
   // The same without loading the selected font, for drawing that needs none.
   bool UseContext(HDC dc, const std::function<void(DeviceContext&)>& use);
+  // The font selected into a live context (loaded if need be); null when `dc` is not live or its
+  // font cannot be loaded. The font stays usable while it is held, as for a context.
+  std::shared_ptr<DeviceFont> SelectedFont(HDC dc);
+  // A font's advance for `c` (DeviceFont::Advance) under the table's lock, for a TextMeasurer
+  // that meets a character it has not measured before.
+  int Advance(DeviceFont& font, char32_t c);
 
   std::vector<std::u16string> Families();
   std::vector<FontStyle> Styles(std::u16string_view family);

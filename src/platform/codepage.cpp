@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/device.h"
 
@@ -176,6 +177,70 @@ std::u16string AnsiToWide(std::string_view narrow) {
   wide.reserve(narrow.size());
   DecodeText(Resolve(CP_ACP), narrow, [&](char16_t unit) { wide.push_back(unit); });
   return wide;
+}
+
+void DecodedText::Decode(std::string_view narrow) {
+  const std::size_t n = narrow.size();
+  // No character takes more units than bytes: one byte one unit, four bytes two.
+  if (wide_.size() < n) wide_.resize(n);
+  bytes_ = static_cast<int>(n);
+  byteCounts_.clear();
+  char16_t* out = wide_.data();
+  const auto* s = reinterpret_cast<const std::uint8_t*>(narrow.data());
+  if (Resolve(CP_ACP) != Encoding::Utf8) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = Cp1252Char(s[i]);
+    units_ = n;
+    return;
+  }
+  // Copies the ASCII bytes from `pos` on, eight at a time while all eight are ASCII, and then one
+  // by one; `unit` is where they go. Returns where the ASCII ends.
+  const auto copyAscii = [&](std::size_t pos, std::size_t unit, std::int32_t* counts) {
+    for (;;) {
+      std::uint64_t block = 0;
+      if (pos + 8 <= n) std::memcpy(&block, s + pos, 8);
+      if (pos + 8 > n || (block & 0x8080808080808080ULL) != 0) break;
+      for (std::size_t k = 0; k < 8; ++k) out[unit + k] = s[pos + k];
+      if (counts != nullptr) {
+        for (std::size_t k = 0; k < 8; ++k) counts[unit + k] = static_cast<std::int32_t>(pos + k);
+      }
+      pos += 8;
+      unit += 8;
+    }
+    while (pos < n && s[pos] < 0x80) {
+      if (counts != nullptr) counts[unit] = static_cast<std::int32_t>(pos);
+      out[unit++] = s[pos++];
+    }
+    return pos;
+  };
+  // While every character is one byte, unit i is byte i and no counts are needed.
+  std::size_t pos = copyAscii(0, 0, nullptr);
+  if (pos == n) {
+    units_ = n;
+    return;
+  }
+  byteCounts_.resize(n + 1);
+  std::int32_t* counts = byteCounts_.data();
+  for (std::size_t i = 0; i < pos; ++i) counts[i] = static_cast<std::int32_t>(i);
+  std::size_t unit = pos;
+  while (pos < n) {
+    const AnsiChar ch = DecodeUtf8(narrow, pos);
+    counts[unit] = static_cast<std::int32_t>(pos);
+    pos += static_cast<std::size_t>(ch.length);
+    if (U16_LENGTH(ch.codePoint) == 1) {
+      out[unit++] = static_cast<char16_t>(ch.codePoint);
+    } else {
+      out[unit++] = static_cast<char16_t>(U16_LEAD(ch.codePoint));
+      // A count that ends between the halves takes the whole character.
+      counts[unit] = static_cast<std::int32_t>(pos);
+      out[unit++] = static_cast<char16_t>(U16_TRAIL(ch.codePoint));
+    }
+    const std::size_t asciiEnd = copyAscii(pos, unit, counts);
+    unit += asciiEnd - pos;
+    pos = asciiEnd;
+  }
+  counts[unit] = static_cast<std::int32_t>(n);
+  byteCounts_.resize(unit + 1);
+  units_ = unit;
 }
 
 std::string WideToAnsi(std::u16string_view wide) {

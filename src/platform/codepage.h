@@ -14,12 +14,15 @@
 // to U+20AC), so it encodes as that valid sequence: the text survives the round trip
 // (decode(encode(decode(x))) == decode(x) for every x) while the bytes become valid UTF-8.
 // Positions never rely on encoding: byte offsets are found by decoding the stored narrow text
-// again (WideCountToByteCount), which is exact for every byte string.
+// again (WideCountToByteCount, or DecodedText's table of the same counts), which is exact for every
+// byte string.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -51,6 +54,31 @@ int CompleteSequenceLength(std::string_view bytes);
 
 std::u16string AnsiToWide(std::string_view narrow);
 std::string WideToAnsi(std::u16string_view wide);
+
+// Narrow text (in the ANSI code page) decoded once, with the byte count of every prefix of its
+// UTF-16 units, for code that walks the wide text and keeps byte positions (the plain-text
+// pagination). Decode reuses the storage of the previous text.
+class DecodedText {
+ public:
+  void Decode(std::string_view narrow);
+  // As AnsiToWide(narrow).
+  std::u16string_view Wide() const { return {wide_.data(), units_}; }
+  // As WideCountToByteCount(narrow, wideCount), in constant time: a count that ends between the
+  // two halves of a surrogate pair counts the whole character.
+  int ByteCount(int wideCount) const {
+    if (wideCount <= 0) return 0;
+    if (static_cast<std::size_t>(wideCount) >= units_) return bytes_;
+    return byteCounts_.empty() ? wideCount : byteCounts_[static_cast<std::size_t>(wideCount)];
+  }
+
+ private:
+  std::u16string wide_;  // may be longer than the text: units_ are used
+  std::size_t units_ = 0;
+  int bytes_ = 0;
+  // Bytes before unit i (after the whole character when i is a second half), for i up to units_;
+  // empty when every character is one byte and one unit, as in all ASCII and Windows-1252 text.
+  std::vector<std::int32_t> byteCounts_;
+};
 
 // UTF-8 text (as the PDF engine gives it) in the ANSI code page. Under Windows-1252 a character
 // that the code page lacks becomes its closest form: its compatibility decomposition without

@@ -11,7 +11,8 @@
 // lacks is measured in the fontconfig fallback face that has it; a surrogate pair is one character.
 //
 // Handles are checked: a deleted or foreign handle makes the call fail. Every call is safe from
-// any thread.
+// any thread. A thread that measures many lines with one font can do so without the device's lock
+// per call through a TextMeasurer (TextMeasurer.h).
 #pragma once
 
 #include "platform/types.h"

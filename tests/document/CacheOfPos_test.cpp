@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -14,7 +15,7 @@ void AddEntries(CCacheOfPos& map, int entries) {
   }
 }
 
-TEST(CacheOfPos, GrowsByAThousandIntegersBeforeItFills) {
+TEST(CacheOfPos, StartsWithAThousandIntegersAndGrowsBeforeItFills) {
   const struct {
     std::int32_t layout;
     int fitInFirst;  // entries held by the first 1000 integers
@@ -33,6 +34,55 @@ TEST(CacheOfPos, GrowsByAThousandIntegersBeforeItFills) {
     const int w = map.EntryWidth();
     for (int i : {0, c.fitInFirst - 1}) EXPECT_EQ(map.storage[i * w + w - 1], i + w - 1);
   }
+}
+
+// Each growth doubles the capacity, so a map of n integers is grown about log2(n / 1000) times
+// and building it costs O(n) in all, however large the document.
+TEST(CacheOfPos, DoublesItsCapacityAsItGrows) {
+  const struct {
+    std::int32_t layout;
+    int entries;
+    std::vector<std::int32_t> capacities;
+  } cases[] = {
+      {0, 200000, {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000}},
+      {1, 100000, {1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000, 256000, 512000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    CCacheOfPos map;
+    map.layout = c.layout;
+    std::vector<std::int32_t> capacities;
+    for (int i = 0; i < c.entries; ++i) {
+      AddEntries(map, 1);
+      if (capacities.empty() || capacities.back() != map.capacity) capacities.push_back(map.capacity);
+      ASSERT_LT(map.count, map.capacity) << "the storage never fills";
+    }
+    EXPECT_EQ(capacities, c.capacities);
+    ASSERT_EQ(map.EntryCount(), c.entries);
+    const int w = map.EntryWidth();
+    for (int i = 0; i < c.entries; ++i) ASSERT_EQ(map.storage[i * w], i) << "entry " << i;
+    map.Compact();
+    EXPECT_EQ(map.capacity, c.entries * w);
+    EXPECT_EQ(map.storage[(c.entries - 1) * w], c.entries - 1);
+  }
+}
+
+// A map loaded whole (Allocate), then grown again: the capacity doubles from the loaded size.
+TEST(CacheOfPos, GrowsALoadedMapByDoubling) {
+  CCacheOfPos map;
+  ASSERT_EQ(map.Allocate(5000), 0);
+  for (int i = 0; i < 5000; ++i) map.storage[i] = i;
+  AddEntries(map, 1);
+  EXPECT_EQ(map.capacity, 10000);
+  EXPECT_EQ(map.count, 5001);
+  EXPECT_EQ(map.storage[4999], 4999);
+  EXPECT_EQ(map.storage[5000], 5000);
+  // Emptied for a new pagination, the storage is kept and filled again before it grows.
+  map.count = 0;
+  AddEntries(map, 9999);
+  EXPECT_EQ(map.capacity, 10000);
+  AddEntries(map, 1);
+  EXPECT_EQ(map.capacity, 20000);
 }
 
 TEST(CacheOfPos, CompactShrinksOrReleases) {

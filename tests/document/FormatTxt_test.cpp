@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <tuple>
 
 #include "document/FormatTxt.h"
@@ -185,6 +186,29 @@ TEST_F(FormatTxtTest, ScreenStartsDoNotDependOnWhereChunksEnd) {
     ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
     EXPECT_EQ(TextMap(), WholeTextStarts(*source, c.text));
     EXPECT_EQ(ReadAllScreens().text, c.text);
+  }
+}
+
+// The pagination decodes each chunk once and takes the bytes of each line from a table of the
+// chunk: its screen starts must be those that the rule gives on the whole text with the bytes
+// counted by WideCountToByteCount, for text of characters of one to four bytes, stray bytes
+// (continuation bytes alone, truncated and overlong sequences) and words longer than a line.
+TEST_F(FormatTxtTest, ScreenStartsFollowTheBytesOfMultiByteAndStrayCharacters) {
+  const std::string pieces[] = {"word ",      "m\xC3\xA9tro ", "\xE2\x82\xAC, ", "\xF0\x9D\x84\x9E ", "\x80",
+                                "\xE9t\xE9 ",   "\xE2\x82 ",     "\xC0\xAF",       "\xFF\xFE ",          "\r\n",
+                                "\n7\n",      "\r",            "\t",             std::string(120, 'l') + " "};
+  std::mt19937 random(17);
+  std::string text;
+  while (text.size() < 3 * kChunkBytes) text += pieces[random() % std::size(pieces)];
+  for (int ignoreLineBreaks : {0, 1}) {
+    SCOPED_TRACE(ignoreLineBreaks);
+    auto source = OpenText(text);
+    source->SetFont(kSans14);
+    source->SetIgnoreLineBreaks(ignoreLineBreaks);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    EXPECT_EQ(TextMap(), WholeTextStarts(*source, text));
+    EXPECT_EQ(ReadAllScreens().text, text);
   }
 }
 

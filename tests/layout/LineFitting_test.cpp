@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "layout/FormatedText.h"
 #include "layout/LineFitting.h"
 #include "LayoutFontFixture.h"
+#include "platform/TextMeasurer.h"
 #include "support/VisibleText.h"
 
 namespace {
@@ -182,6 +184,112 @@ TEST_F(LineFittingTest, LineHoldsAtMostNinetyNineCharacters) {
   }
 }
 
+// Text with everything line fitting meets: words of ASCII, Latin-1, Greek and CJK letters, break
+// characters, the three line ends, short lines, runs of NULs longer than a line, words longer than
+// a line, and (when asked) characters beyond the Basic Multilingual Plane and lone surrogates.
+std::u16string RandomProse(std::mt19937& random, std::size_t units, bool surrogates) {
+  static const std::u16string kLetters = u"aaaaeeiimmnnrrsttWW\u00E9\u00DF\u03C9\u4E2D";
+  static const std::u16string_view kAfter[] = {u" ", u" ", u" ", u" ", u", ", u". ", u"; ", u": ", u"-",
+                                               u"\t", u"\n", u"\r\n", u"\r", u"\n7\n", u"\r\nab\r\n", u"\n\n"};
+  std::u16string text;
+  while (text.size() < units) {
+    const std::size_t letters = random() % 40 == 0 ? 100 + random() % 150 : 1 + random() % 9;
+    for (std::size_t i = 0; i < letters; ++i) text += kLetters[random() % kLetters.size()];
+    if (surrogates && random() % 6 == 0) text += random() % 4 == 0 ? u"\xDD1E" : u"\U0001D11E";
+    if (random() % 30 == 0) text += std::u16string(random() % 250, u'\0');
+    text += kAfter[random() % std::size(kAfter)];
+  }
+  return text;
+}
+
+void ExpectSameFit(const LineFit& fit, const LineFit& expected) {
+  EXPECT_EQ(fit.makesLine, expected.makesLine);
+  EXPECT_EQ(fit.lineLength, expected.lineLength);
+  EXPECT_EQ(fit.consumed, expected.consumed);
+  EXPECT_EQ(fit.windowReachedEnd, expected.windowReachedEnd);
+  EXPECT_EQ(fit.endsLine, expected.endsLine);
+  EXPECT_EQ(fit.measured, expected.measured);
+}
+
+// The paginations fit lines with a TextMeasurer (LineFitter, or FitLine on the measurer): they
+// must form the lines that FitLine forms on the context, which the layout uses, at every position
+// a pagination reaches and at positions taken in any order, for any width.
+class FitterAgrees : public LayoutFontTest, public ::testing::WithParamInterface<std::tuple<LONG, bool>> {};
+
+TEST_P(FitterAgrees, FormsTheLinesOfFitLineOnTheContext) {
+  const auto [height, ignoreLineBreaks] = GetParam();
+  UseFont(height);
+  TextMeasurer measurer(dc());
+  ASSERT_TRUE(measurer.Valid());
+  std::mt19937 random(static_cast<unsigned>(-height) * 2 + (ignoreLineBreaks ? 1 : 0));
+  for (int t = 0; t < 9; ++t) {
+    const std::u16string text = RandomProse(random, 300 + random() % 1500, t % 3 == 2);
+    const int size = static_cast<int>(text.size());
+    for (int width : {AvailableLineWidth(), 0, -3, 9, 100000}) {
+      SCOPED_TRACE(::testing::Message() << "text " << t << " width " << width);
+      LineFitter fitter(measurer, width, ignoreLineBreaks);
+      fitter.Reset(text);
+      bool atLineStart = true;
+      for (int position = 0; position < size;) {
+        const LineFit expected =
+            FitLine(dc(), text.data() + position, size - position, width, ignoreLineBreaks, atLineStart);
+        SCOPED_TRACE(::testing::Message() << "position " << position);
+        ExpectSameFit(fitter.Fit(position, atLineStart), expected);
+        ExpectSameFit(FitLine(measurer, text.data() + position, size - position, width, ignoreLineBreaks, atLineStart),
+                      expected);
+        if (HasFailure()) return;
+        position += expected.consumed;
+        atLineStart = expected.endsLine;
+      }
+      for (int k = 0; k < 60; ++k) {
+        const int position = static_cast<int>(random() % static_cast<unsigned>(size + 1));
+        const bool startsLine = random() % 2 == 0;
+        SCOPED_TRACE(::testing::Message() << "out of order at " << position);
+        ExpectSameFit(fitter.Fit(position, startsLine),
+                      FitLine(dc(), text.data() + position, size - position, width, ignoreLineBreaks, startsLine));
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndFlags, FitterAgrees,
+                         ::testing::Combine(::testing::Values(LONG{-20}, LONG{-4}, LONG{-400}), ::testing::Bool()));
+
+TEST_F(LineFittingTest, FitterWithoutAContextMeasuresNothing) {
+  TextMeasurer measurer(nullptr);
+  LineFitter fitter(measurer, AvailableLineWidth(), false);
+  const std::u16string text = u"some words";
+  fitter.Reset(text);
+  const LineFit fit = fitter.Fit(0, true);
+  EXPECT_FALSE(fit.measured);
+  EXPECT_EQ(fit.consumed, 0);
+  fitter.Reset(u"");
+  EXPECT_TRUE(fitter.Fit(0, true).measured);
+}
+
+// FitLine measures only the first MaxLineCharacters units: the capped fit of the whole text is
+// the capped fit of those, also when a surrogate pair straddles the end of them.
+TEST_F(LineFittingTest, TheFirstNinetyNineUnitsGiveTheCappedFit) {
+  UseFont(-4);
+  const std::u16string pair = u"\U0001D11E";
+  for (int nuls = 90; nuls <= 100; ++nuls) {
+    for (const std::u16string& after : {pair + pair + u"abc", u"x" + pair + u"yz", std::u16string(200, u'i')}) {
+      const std::u16string text = std::u16string(static_cast<std::size_t>(nuls), u'\0') + after;
+      for (int width : {0, 3, 40, 100000}) {
+        int whole = 0;
+        int first = 0;
+        SIZE size{};
+        GetTextExtentExPointW(dc(), text.data(), static_cast<int>(text.size()), width, &whole, nullptr, &size);
+        GetTextExtentExPointW(dc(), text.data(), std::min(static_cast<int>(text.size()), MaxLineCharacters), width,
+                              &first, nullptr, &size);
+        EXPECT_EQ(std::min(whole, MaxFitCharacters), std::min(first, MaxFitCharacters))
+            << nuls << " NULs, width " << width;
+      }
+    }
+  }
+}
+
 TEST(ScreenLineCounterTest, MarksTheLineAfterWhichAScreenStarts) {
   struct Case {
     int linesPerScreen;
@@ -189,8 +297,10 @@ TEST(ScreenLineCounterTest, MarksTheLineAfterWhichAScreenStarts) {
   };
   const Case cases[] = {
       {1, {true, true, true}},
+      {2, {true, false, true, false, true}},                       // 1 line, then 2 per screen
       {3, {false, true, false, false, true, false, false, true}},  // 2 lines, then 3 per screen
       {0, {true, true}},                                           // kept at one line a screen
+      {-5, {true, true}},
   };
   for (const Case& c : cases) {
     ScreenLineCounter counter(c.linesPerScreen);

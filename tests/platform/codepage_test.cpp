@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "support/DeviceFixture.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::u16string Decode(UINT codePage, std::string_view bytes) {
   const int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -199,6 +202,51 @@ TEST_F(CodePageTest, WideCountToByteCountFollowsTheDecoder) {
   }
   StartDevice(nullptr, CodePage::Windows1252);
   EXPECT_EQ(WideCountToByteCount("a\xE2\x82\xAC" "b", 2), 2);
+}
+
+// DecodedText decodes as AnsiToWide and counts bytes as WideCountToByteCount for every count.
+void ExpectDecodedAlike(DecodedText& decoded, std::string_view narrow) {
+  decoded.Decode(narrow);
+  const std::u16string wide = AnsiToWide(narrow);
+  ASSERT_EQ(std::u16string(decoded.Wide()), wide);
+  for (int count = -1; count <= static_cast<int>(wide.size()) + 2; ++count) {
+    ASSERT_EQ(decoded.ByteCount(count), WideCountToByteCount(narrow, count)) << "count " << count;
+  }
+}
+
+TEST_F(CodePageTest, DecodedTextCountsBytesAsTheDecoder) {
+  const std::string cases[] = {
+      "",
+      "plain ASCII, longer than one block of eight bytes\r\n",
+      "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC na\xC3\xAFve",                 // two and three bytes
+      "x\xF0\x9F\x98\x80y and after the pair, ASCII in blocks",   // a surrogate pair
+      "eight ok\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E",                  // pairs after a whole block
+      "\x80\xE9\xFF stray \xE2\x82 truncated \xC0\xAF overlong",   // stray bytes, one unit each
+      "\xED\xA0\x80 an encoded surrogate, \xF4\x90\x80\x80 beyond U+10FFFF",
+      "NUL\0inside\0\0"s + "\xC3\xA9",
+      "ends inside a sequence \xF0\x9F\x98",
+  };
+  DecodedText decoded;
+  for (const std::string& narrow : cases) {
+    SCOPED_TRACE(narrow);
+    ExpectDecodedAlike(decoded, narrow);
+  }
+  // Random bytes, mostly ASCII with lead, continuation and stray bytes among them; the object is
+  // used again for texts of every length.
+  std::mt19937 random(5);
+  const std::string pool = "ab \n\r\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80\xBF\xC0\xFF";
+  for (int i = 0; i < 300; ++i) {
+    std::string narrow;
+    const std::size_t length = random() % 64;
+    for (std::size_t k = 0; k < length; ++k) narrow += random() % 3 == 0 ? pool[random() % pool.size()] : 'a';
+    SCOPED_TRACE(::testing::Message() << "random " << i);
+    ExpectDecodedAlike(decoded, narrow);
+  }
+  StartDevice(nullptr, CodePage::Windows1252);
+  for (const std::string& narrow : cases) {
+    SCOPED_TRACE("1252 " + narrow);
+    ExpectDecodedAlike(decoded, narrow);
+  }
 }
 
 // Text from the PDF engine comes as UTF-8; under Windows-1252 each character becomes its byte, or

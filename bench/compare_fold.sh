@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Compares plain-text pagination with `fold -s -w 40` on the same generated prose, 30 MiB and
+# 200 MiB, in one run on one machine: CPU time and peak resident memory of both programs, and the
+# ratios. fold breaks the same text into lines at spaces by counting characters; folian-paginate
+# measures every character in the font and finds the screens.
+#
+# Usage: bench/compare_fold.sh [BUILD_DIR]     (default: build/release; RUNS=3)
+#
+# Every command runs at idle priority (chrt --idle), the priority of the pagination worker, so
+# that other load on the machine slows both sides alike; the programs run alternately. CPU time
+# (user + system), wall time and peak resident memory are taken by GNU time (/usr/bin/time, the
+# Debian package `time`); the figures are medians over RUNS runs, with the smallest CPU time
+# beside them (the least disturbed run). fold writes to /dev/null.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/release}
+runs=${RUNS:-3}
+paginate=$build/bench/folian-paginate
+make_sample=$build/bench/folian-make-sample
+gnu_time=/usr/bin/time
+for tool in "$paginate" "$make_sample" "$gnu_time" fold chrt; do
+  command -v "$tool" >/dev/null || { echo "compare_fold: $tool not found" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+sizes=(30 200)
+for mib in "${sizes[@]}"; do "$make_sample" text "$mib" "$work/text_$mib.txt"; done
+
+# timed NAME COMMAND...: runs the command at idle priority with its standard output in
+# $work/NAME.out, and appends "wall_ms cpu_ms rss_KiB" to $work/NAME.times.
+timed() {
+  local name=$1
+  shift
+  "$gnu_time" -o "$work/$name.time" -f '%e %U %S %M' chrt --idle 0 "$@" >>"$work/$name.out" 2>"$work/$name.err" || {
+    echo "compare_fold: $* failed: $(cat "$work/$name.err")" >&2
+    exit 1
+  }
+  awk '{ printf "%.0f %.0f %d\n", $1 * 1000, ($2 + $3) * 1000, $4 }' "$work/$name.time" >>"$work/$name.times"
+}
+
+# median FILE COLUMN / least FILE COLUMN
+median() {
+  sort -n -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+least() { sort -n -k"$2","$2" "$1" | head -n 1 | awk -v c="$2" '{ print $c }'; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+for mib in "${sizes[@]}"; do
+  file=$work/text_$mib.txt
+  for _ in $(seq "$runs"); do
+    timed "fold_$mib" fold -s -w 40 "$file"
+    rm -f "$work/fold_$mib.out"
+    timed "paginate_$mib" "$paginate" "$file"
+  done
+done
+
+echo "runs=$runs machine_load=$(cut -d' ' -f1 /proc/loadavg) cpus=$(nproc)"
+for mib in "${sizes[@]}"; do
+  fold_cpu=$(median "$work/fold_$mib.times" 2)
+  paginate_cpu=$(median "$work/paginate_$mib.times" 2)
+  fold_best=$(least "$work/fold_$mib.times" 2)
+  paginate_best=$(least "$work/paginate_$mib.times" 2)
+  fold_rss=$(median "$work/fold_$mib.times" 3)
+  paginate_rss=$(median "$work/paginate_$mib.times" 3)
+  screens=$(grep -o 'screens=[0-9]*' "$work/paginate_$mib.out" | head -n 1 | cut -d= -f2)
+  echo "text_${mib}_MiB fold cpu_ms=$fold_cpu best_cpu_ms=$fold_best wall_ms=$(median "$work/fold_$mib.times" 1)" \
+    "rss_KiB=$fold_rss"
+  echo "text_${mib}_MiB folian-paginate cpu_ms=$paginate_cpu best_cpu_ms=$paginate_best" \
+    "wall_ms=$(median "$work/paginate_$mib.times" 1) rss_KiB=$paginate_rss screens=$screens"
+  echo "text_${mib}_MiB ratio paginate/fold cpu=$(ratio "$paginate_cpu" "$fold_cpu")x" \
+    "best_cpu=$(ratio "$paginate_best" "$fold_best")x goal=1.00x" \
+    "rss_MiB=$(awk -v k="$paginate_rss" 'BEGIN { printf "%.1f", k / 1024 }') goal_rss_MiB=40"
+done
