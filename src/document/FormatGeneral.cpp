@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "dialogs/FontSettings.h"
 #include "platform/file.h"
@@ -234,13 +235,19 @@ void CFormat_General::AddEntry(const PageMapEntry& entry) {
   {
     std::lock_guard lock(pageMapMutex);
     pageMap.AddEntry(values);
-    if (awaitedScreen_ >= 0 && pageMap.EntryCount() > awaitedScreen_ + 1) {
-      available = awaitedScreen_;
-      awaitedScreen_ = -1;
-    }
+    available = TakeAwaitedScreenIfMapped();
   }
-  // Posted outside the lock: the view's thread reads the map as soon as the message arrives.
-  if (available >= 0) PostMessageW(window, WM_SCREEN_AVAILABLE, static_cast<WPARAM>(available), 0);
+  PostScreenAvailable(available);
+}
+
+std::int32_t CFormat_General::TakeAwaitedScreenIfMapped() {
+  if (awaitedScreen_ < 0 || pageMap.EntryCount() <= awaitedScreen_ + 1) return -1;
+  return std::exchange(awaitedScreen_, -1);
+}
+
+void CFormat_General::PostScreenAvailable(std::int32_t screen) {
+  // Posted outside the map's lock: the view's thread reads the map as soon as the message arrives.
+  if (screen >= 0) PostMessageW(window, WM_SCREEN_AVAILABLE, static_cast<WPARAM>(screen), 0);
 }
 
 bool CFormat_General::NotifyWhenAvailable(int index) {
@@ -253,11 +260,16 @@ bool CFormat_General::NotifyWhenAvailable(int index) {
 }
 
 void CFormat_General::AddScreenStarts(std::span<const std::int32_t> starts) {
-  std::lock_guard lock(pageMapMutex);
-  for (std::int32_t start : starts) {
-    const std::int32_t values[3] = {start, 0, 0};
-    pageMap.AddEntry(values);
+  std::int32_t available = -1;
+  {
+    std::lock_guard lock(pageMapMutex);
+    for (std::int32_t start : starts) {
+      const std::int32_t values[3] = {start, 0, 0};
+      pageMap.AddEntry(values);
+    }
+    available = TakeAwaitedScreenIfMapped();
   }
+  PostScreenAvailable(available);
 }
 
 int CFormat_General::StartWorker(std::function<void()> work) {

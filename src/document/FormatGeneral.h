@@ -141,6 +141,10 @@ class CFormat_General {
   std::int32_t awaitedScreen_ = -1;
 
  private:
+  // The awaited screen, no longer awaited, once the map holds its end; else -1. Under the map's lock.
+  std::int32_t TakeAwaitedScreenIfMapped();
+  // Tells the view that `screen` (unless -1) can be shown: WM_SCREEN_AVAILABLE.
+  void PostScreenAvailable(std::int32_t screen);
   // What the cache file says the page map was made for, as this source stands now.
   CacheFingerprint CurrentFingerprint(const DocumentFacts& document) const;
 

@@ -46,7 +46,9 @@ TEST_F(CacheOnCloseTest, LeavingDuringPaginationSavesACompleteMapOrNone) {
         if (leave == Leave::OpenAnother) App().LoadDocument(CMyString(other.c_str()));
         SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
         EndViewer();
-        if (std::filesystem::exists(cache)) EXPECT_EQ(ReadWhole(cache), complete);
+        if (std::filesystem::exists(cache)) {
+          EXPECT_EQ(ReadWhole(cache), complete);
+        }
       }
     }
   }
