@@ -1,6 +1,6 @@
 // CFormat_PDF: the document source for PDF documents. It shows no PDF page: it takes the text of
 // the pages from the PDF engine and lets the viewer reflow it. The source's engine document
-// belongs to the window's thread; the pagination worker opens its own.
+// belongs to the window's thread; the pagination worker and its extractors open their own.
 #pragma once
 
 #include "document/FormatGeneral.h"
@@ -22,6 +22,10 @@ class CFormat_PDF final : public CFormat_General {
   int ExportText(const WCHAR* path) override;
 
   int PdfPageCount() const { return pdfPageCount_; }
+
+  // Threads that extract the pages' text for the paginations started from now on: 0 for one per
+  // core, 1 for the worker alone (PdfPaginationJob::extractors). Tools and tests set it.
+  int extractors = 0;
 
  private:
   int OpenDocument();
