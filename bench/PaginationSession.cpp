@@ -125,7 +125,8 @@ bool PaginationSession::PaginationEnded() const {
   return source_->workerState.load() == kWorkerIdle && source_->paginationStatus.load() != kPaginationInProgress;
 }
 
-PaginationOutcome PaginationSession::Paginate(const std::filesystem::path& path, std::optional<bool> ignoreLineBreaks) {
+PaginationOutcome PaginationSession::Paginate(const std::filesystem::path& path, std::optional<bool> ignoreLineBreaks,
+                                              std::optional<int> pdfExtractors) {
   PaginationOutcome outcome;
   if (view_ == nullptr) {
     outcome.error = "the view window could not be created";
@@ -141,6 +142,10 @@ PaginationOutcome PaginationSession::Paginate(const std::filesystem::path& path,
     return outcome;
   }
   attached_ = source_.get();
+  if (auto* pdf = dynamic_cast<CFormat_PDF*>(source_.get()); pdf != nullptr && pdfExtractors) {
+    pdf->extractors = *pdfExtractors;
+    pdf->StartPagination();
+  }
   if (ignoreLineBreaks) source_->SetIgnoreLineBreaks(*ignoreLineBreaks ? 1 : 0);
 
   const Clock::time_point deadline = start + kPaginationTimeout;

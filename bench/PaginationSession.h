@@ -33,8 +33,11 @@ class PaginationSession {
   PaginationSession& operator=(const PaginationSession&) = delete;
 
   // Opens `path` (narrow, as the file system names it) and waits for its pagination. With
-  // `ignoreLineBreaks` the option is set after opening, as the menu command does.
-  PaginationOutcome Paginate(const std::filesystem::path& path, std::optional<bool> ignoreLineBreaks);
+  // `ignoreLineBreaks` the option is set after opening, as the menu command does. With
+  // `pdfExtractors` a PDF document is paginated again at once with that many extractor threads
+  // (CFormat_PDF::extractors; 0 is one per core, the default).
+  PaginationOutcome Paginate(const std::filesystem::path& path, std::optional<bool> ignoreLineBreaks,
+                             std::optional<int> pdfExtractors = std::nullopt);
 
   // The open source, or null before Paginate and after a failed open.
   CFormat_General* Source() { return source_.get(); }

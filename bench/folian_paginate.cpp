@@ -23,6 +23,8 @@ struct Arguments {
   int ignoreLineBreaks = 0;
   bool ignoreLineBreaksGiven = false;
   bool verify = false;
+  int extractors = 0;
+  bool extractorsGiven = false;
   std::string file;
 };
 
@@ -48,7 +50,9 @@ int Run(const Arguments& arguments) {
   std::optional<bool> ignoreLineBreaks;
   if (arguments.ignoreLineBreaksGiven) ignoreLineBreaks = arguments.ignoreLineBreaks != 0;
   const std::filesystem::path file = arguments.file;
-  const PaginationOutcome outcome = session.Paginate(file, ignoreLineBreaks);
+  std::optional<int> extractors;
+  if (arguments.extractorsGiven) extractors = arguments.extractors;
+  const PaginationOutcome outcome = session.Paginate(file, ignoreLineBreaks, extractors);
   if (!outcome.ok) {
     std::fprintf(stderr, "folian-paginate: %s: %s\n", arguments.file.c_str(), outcome.error.c_str());
     return kExitPaginationFailed;
@@ -76,10 +80,15 @@ int main(int argc, char** argv) {
   CLI::Option* ignore = app.add_option("--ignore-line-breaks", arguments.ignoreLineBreaks,
                                        "set the Ignore Line Breaks option after opening")
                             ->check(CLI::IsMember({0, 1}));
+  CLI::Option* extractors = app.add_option("--extractors", arguments.extractors,
+                                           "threads that extract a PDF's text: 0 one per core (the default), 1 the "
+                                           "worker alone; set after opening, which restarts pagination")
+                                ->check(CLI::Range(0, 256));
   app.add_flag("--verify", arguments.verify,
                "check that every screen lays out within its lines and the screens give back the text");
   app.add_option("FILE", arguments.file, "a .pdf document or a plain-text file")->required();
   CLI11_PARSE(app, argc, argv);
   arguments.ignoreLineBreaksGiven = ignore->count() > 0;
+  arguments.extractorsGiven = extractors->count() > 0;
   return Run(arguments);
 }

@@ -224,7 +224,7 @@ int CFormat_PDF::StartPagination() {
   PdfPaginationJob job{Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), window, fontHandle,
                        linesPerScreen, ignoreLineBreaks != 0,
                        [this] { return CancelRequested(); },
-                       [this](const PageMapEntry& entry) { AddEntry(entry); }};
+                       [this](const PageMapEntry& entry) { AddEntry(entry); }, extractors};
   return StartWorker([this, job = std::move(job)] {
     workerState = kWorkerRunning;
     if (CancelRequested()) {

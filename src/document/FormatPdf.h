@@ -1,6 +1,6 @@
 // CFormat_PDF: the document source for PDF documents. It shows no PDF page: it takes the text of
 // the pages from the PDF engine and lets the viewer reflow it. The source's engine document
-// belongs to the window's thread; the pagination worker opens its own.
+// belongs to the window's thread; the pagination worker and its extractors open their own.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +73,10 @@ class CFormat_PDF final : public CFormat_General {
   int PdfPageCount() const { return pdfPageCount_; }
   // The kept page texts and their extraction counts (tests and benchmarks look at them).
   CPdfPageTexts& PageTexts() { return pageTexts_; }
+
+  // Threads that extract the pages' text for the paginations started from now on: 0 for one per
+  // core, 1 for the worker alone (PdfPaginationJob::extractors). Tools and tests set it.
+  int extractors = 0;
 
  private:
   int OpenDocument();

@@ -75,6 +75,15 @@ TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
          return source;
        },
        PopplerText(pages)},
+      // Every restart stops all the extractors of the worker before it.
+      {"PDF with three extractors",
+       [&]() -> std::unique_ptr<CFormat_General> {
+         auto source = std::make_unique<CFormat_PDF>(pdfPath.c_str(), View(), CMyString(), CMyString(), false);
+         source->useCacheFile = false;
+         source->extractors = 3;
+         return source;
+       },
+       PopplerText(pages)},
   };
   constexpr int kRestarts = 24;
   for (const Format& format : formats) {
@@ -108,9 +117,12 @@ TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved)
   PdfWriter writer;
   ASSERT_TRUE(writer.AddPages(GeneratePages(4, 30, 4)));
   ASSERT_TRUE(writer.Write(pdfPath));
-  const std::filesystem::path documents[] = {textPath, pdfPath};
-  for (const std::filesystem::path& document : documents) {
-    SCOPED_TRACE(document.filename().string());
+  const std::filesystem::path documents[] = {textPath, pdfPath, pdfPath};
+  for (std::size_t d = 0; d < std::size(documents); ++d) {
+    const std::filesystem::path& document = documents[d];
+    // The PDF document again with three extractors: a failed measurement stops them all.
+    const int extractors = d == 2 ? 3 : 0;
+    SCOPED_TRACE(::testing::Message() << document.filename().string() << ", extractors " << extractors);
     const std::filesystem::path cache = document.string() + ".fpc";
     std::unique_ptr<CFormat_General> source;
     if (document == textPath) {
@@ -118,7 +130,9 @@ TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved)
       source->useCacheFile = false;
       ASSERT_EQ(source->Open(CMyString(document.c_str())), 0);
     } else {
-      source = std::make_unique<CFormat_PDF>(document.c_str(), View(), CMyString(), CMyString(), false);
+      auto pdf = std::make_unique<CFormat_PDF>(document.c_str(), View(), CMyString(), CMyString(), false);
+      pdf->extractors = extractors;
+      source = std::move(pdf);
     }
     Attach(source.get());
     ASSERT_TRUE(WaitForPagination());
