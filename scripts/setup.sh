@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libicu-dev
   libpoppler-private-dev poppler-utils qpdf time
-  libsdl2-dev libx11-dev xvfb xauth libpng-dev
+  libsdl2-dev libx11-dev xvfb xauth libpng-dev libmimalloc-dev
   clang libclang-rt-14-dev
 )
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <utility>
+
+#include "platform/memory.h"
 
 namespace {
 
@@ -12,10 +13,11 @@ namespace {
 constexpr std::int64_t kFirstCapacity = 1000;
 constexpr std::int64_t kLargestCapacity = std::numeric_limits<std::int32_t>::max();
 
-// The storage lives in malloc's heap, so growing and compacting are realloc: a large block grows
-// by moving its pages rather than copying them, and never needs the old and new blocks at once.
-std::int32_t* Resize(std::int32_t* storage, std::int64_t capacity) {
-  return static_cast<std::int32_t*>(std::realloc(storage, static_cast<std::size_t>(capacity) * sizeof(std::int32_t)));
+// The storage is a block of pages from the system: growing and compacting remap its pages, so a
+// large map never needs its old and new storage at once, nor a copy of itself.
+std::int32_t* Resize(std::int32_t* storage, std::int64_t oldCapacity, std::int64_t capacity) {
+  return static_cast<std::int32_t*>(ResizePageBlock(storage, static_cast<std::size_t>(oldCapacity) * sizeof(std::int32_t),
+                                                    static_cast<std::size_t>(capacity) * sizeof(std::int32_t)));
 }
 
 }  // namespace
@@ -27,16 +29,16 @@ int CCacheOfPos::AddEntry(const std::int32_t* entry) {
   if (count + width >= capacity) {
     // Doubling keeps the work of growing linear in the entries added, however long the map
     // grows. When the doubled storage cannot be obtained, the old step of 1000 integers is tried
-    // before the entry is left out; a failed realloc leaves the storage as it was.
+    // before the entry is left out; a failed resize leaves the storage as it was.
     const std::int64_t needed = static_cast<std::int64_t>(count) + width + 1;
     if (needed > kLargestCapacity) return 0;
     std::int64_t grownCapacity =
         std::clamp(std::max(kFirstCapacity, 2 * static_cast<std::int64_t>(capacity)), needed, kLargestCapacity);
-    std::int32_t* grown = Resize(storage, grownCapacity);
+    std::int32_t* grown = Resize(storage, capacity, grownCapacity);
     if (grown == nullptr) {
       grownCapacity = std::min(static_cast<std::int64_t>(capacity) + kFirstCapacity, kLargestCapacity);
       if (grownCapacity < needed) return 0;
-      grown = Resize(storage, grownCapacity);
+      grown = Resize(storage, capacity, grownCapacity);
       if (grown == nullptr) return 0;
     }
     storage = grown;
@@ -49,13 +51,8 @@ int CCacheOfPos::AddEntry(const std::int32_t* entry) {
 
 int CCacheOfPos::Compact() {
   if (storage == nullptr) return 0;
-  if (count < 1) {
-    std::free(storage);
-    storage = nullptr;
-    capacity = 0;
-    return 0;
-  }
-  std::int32_t* exact = Resize(storage, count);
+  if (count < 1) return Clear();
+  std::int32_t* exact = Resize(storage, capacity, count);
   if (exact == nullptr) return 0;
   storage = exact;
   capacity = count;
@@ -66,7 +63,7 @@ int CCacheOfPos::Allocate(int n) {
   Clear();
   if (n < 0) return -3;
   if (n == 0) return 0;
-  storage = static_cast<std::int32_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(std::int32_t)));
+  storage = Resize(nullptr, 0, n);
   if (storage == nullptr) return -3;
   capacity = n;
   count = n;
@@ -81,7 +78,7 @@ void CCacheOfPos::Swap(CCacheOfPos& other) {
 }
 
 int CCacheOfPos::Clear() {
-  std::free(storage);
+  FreePageBlock(storage, static_cast<std::size_t>(capacity) * sizeof(std::int32_t));
   storage = nullptr;
   capacity = 0;
   count = 0;

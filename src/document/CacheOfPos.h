@@ -28,7 +28,7 @@ class CCacheOfPos {
   void Swap(CCacheOfPos& other);
 
   std::int32_t layout = 0;  // 0: one integer per entry; 1: three
-  std::int32_t* storage = nullptr;  // from malloc: grown and shrunk with realloc
+  std::int32_t* storage = nullptr;  // a block of pages (platform/memory.h) of `capacity` integers
   std::int32_t capacity = 0;
   std::int32_t count = 0;  // integers held, not entries
 

@@ -273,6 +273,7 @@ void CFormat_General::AddScreenStarts(std::span<const std::int32_t> starts) {
 }
 
 int CFormat_General::StartWorker(std::function<void()> work) {
+  screenAtStart_ = currentPage;
   workerRequest = kRequestNone;
   workerState = kWorkerIdle;
   try {

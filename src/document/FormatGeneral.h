@@ -137,6 +137,10 @@ class CFormat_General {
 
   std::mutex pageMapMutex;
   std::thread worker;
+  // The screen on display when the current pagination started. A pagination that ends returns
+  // to its resume place only while the reader is still there: one who paged on meanwhile stays.
+  bool ReaderMovedDuringPagination() const { return currentPage != screenAtStart_; }
+  std::int32_t screenAtStart_ = 0;
   // The screen whose availability is to be posted, or -1; guarded by pageMapMutex.
   std::int32_t awaitedScreen_ = -1;
 

@@ -245,6 +245,7 @@ int CFormat_PDF::StartPagination() {
 int CFormat_PDF::OnPaginationDone() {
   const int result = CFormat_General::OnPaginationDone();
   if (result != 0) return result;
+  if (ReaderMovedDuringPagination()) return 0;
   currentPage = 0;
   if (paginationStatus.load() != kPaginationComplete) return 0;
   // Back to the first screen at or after the place shown when pagination restarted; the final

@@ -203,7 +203,7 @@ int CFormat_TXT::OnPaginationDone() {
   if (result != 0) return result;
   pageCount = std::max(0, EntryCount() - 1);
   if (resumeOffset_ && paginationStatus.load() == kPaginationComplete) {
-    currentPage = ScreenHolding(*resumeOffset_);
+    if (!ReaderMovedDuringPagination()) currentPage = ScreenHolding(*resumeOffset_);
     resumeOffset_.reset();
   }
   return 0;

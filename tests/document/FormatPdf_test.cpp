@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "document/FormatPdf.h"
@@ -289,6 +291,24 @@ TEST_F(FormatPdfTest, FontChangeReturnsToThePlaceShown) {
       }
     }
   }
+}
+
+// A reader who pages on while the pagination after a font change runs stays on the screen paged
+// to: the end of pagination returns to the place shown only while the reader is still there.
+TEST_F(FormatPdfTest, ReaderWhoPagedDuringPaginationStaysThere) {
+  const auto path = WritePdf("twelve.pdf", GeneratePages(12, 30, 3));
+  auto source = Paginate(path, kSans14);
+  source->currentPage = source->pageCount.load() / 2;
+  source->SetFont(MakeFont(u"DejaVu Sans", -20));
+  // The worker ends; its done message waits until the reader has moved to screen 1.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (source->workerState.load() != kWorkerFinished && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(source->workerState.load(), kWorkerFinished);
+  source->currentPage = 1;
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(source->currentPage, 1);
 }
 
 TEST_F(FormatPdfTest, ExportWritesTheTextOfEveryPage) {

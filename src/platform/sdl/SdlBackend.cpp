@@ -89,6 +89,12 @@ bool HasVariable(const char* name) {
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int scale, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A phone's screen is small enough to draw and scale on the processor into the window system's
+  // own framebuffer: that starts in a millisecond, where an OpenGL context (SDL's default, also
+  // behind its software renderer) takes 50 to 100. SDL_RENDER_DRIVER and
+  // SDL_FRAMEBUFFER_ACCELERATION in the environment still choose.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Without a desktop SDL would fall back to drivers that show nothing; a driver the user names
   // in SDL_VIDEODRIVER is taken all the same.
   if (!HasVariable("SDL_VIDEODRIVER") && !HasVariable("DISPLAY") && !HasVariable("WAYLAND_DISPLAY")) {
