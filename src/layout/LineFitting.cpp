@@ -26,6 +26,12 @@ bool IsBreakCharacter(WCHAR c) {
   }
 }
 
+// True when the first `at` characters of text[0..length) would end inside a surrogate pair.
+bool SplitsPair(const WCHAR* text, int length, int at) {
+  return at > 0 && at < length && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF && text[at] >= 0xDC00 &&
+         text[at] <= 0xDFFF;
+}
+
 // Where the first line end of the window lies, if any.
 struct LineEnd {
   bool found = false;
@@ -70,6 +76,8 @@ LineFit CutLine(const WCHAR* text, int length, int fit, bool ignoreLineBreaks, b
                 FirstLineEnd&& firstLineEnd) {
   if (fit < 0) return {false, 0, 0, false, false, false};
   fit = std::clamp(fit, 0, MaxFitCharacters);
+  // The cap may fall between the halves of a character beyond the Basic Multilingual Plane.
+  if (SplitsPair(text, length, fit)) --fit;
 
   const int window = std::min(fit + 1, length);
   if (const int at = firstLineEnd(window); at < window) {
@@ -97,7 +105,7 @@ LineFit CutLine(const WCHAR* text, int length, int fit, bool ignoreLineBreaks, b
       }
     }
   }
-  cut = std::max(cut, 1);
+  cut = std::max(cut, SplitsPair(text, length, 1) ? 2 : 1);
   return {true, cut, cut, window < fit + 1, false, true};
 }
 

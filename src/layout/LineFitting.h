@@ -7,7 +7,8 @@
 //
 // FitLine(dc, text, length, width, ignoreLineBreaks, atLineStart), with the font selected into dc:
 // 1. fit = how many leading characters of text measure within width (one extent call that stops
-//    at the first character beyond it), then at most MaxFitCharacters (98).
+//    at the first character beyond it), then at most MaxFitCharacters (98), less one when that
+//    would end between the two halves of a surrogate pair.
 // 2. The window is the first fit + 1 characters (fewer when the text is shorter). It ends at its
 //    first line end; n is the length of the line before it (a carriage return of CR LF counted).
 // 3. A line end in the window: no line is made, and the characters up to and including the line
@@ -19,7 +20,8 @@
 // 4. No line end: when n is 1 the cut is fit; otherwise the cut follows the last tab, space or
 //    (before the width) comma, hyphen-minus, full stop, colon or semicolon at positions n - 1
 //    down to 1, or is fit when there is none. Only a space or tab may hang just beyond the width:
-//    a visible character there would be drawn past the screen's edge. A cut of 0 becomes 1.
+//    a visible character there would be drawn past the screen's edge. A cut of 0 becomes the
+//    first character (both halves of a surrogate pair).
 //
 // The cap of step 1 keeps every line within MaxLineCharacters (99): at most 98 characters fit and
 // one break character may hang beyond them. Because the cap acts like a narrower width, a text

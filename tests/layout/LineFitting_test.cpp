@@ -167,7 +167,7 @@ struct CapCase {
 TEST_F(LineFittingTest, LineHoldsAtMostNinetyNineCharacters) {
   UseFont(-4);
   ASSERT_GT(Fit(std::u16string(300, u'a')), 100);
-  const std::u16string a97(97, u'a'), a98(98, u'a'), a99(99, u'a');
+  const std::u16string a96(96, u'a'), a97(97, u'a'), a98(98, u'a'), a99(99, u'a');
   const CapCase cases[] = {
       {std::u16string(300, u'a'), false, 98, 98},  // a word is cut after 98 characters
       {a98 + u" bbb", false, 99, 99},              // a break character may hang as the 99th
@@ -175,6 +175,10 @@ TEST_F(LineFittingTest, LineHoldsAtMostNinetyNineCharacters) {
       {a97 + u", bbb", false, 99, 99},
       {a98 + u"\nbbb", false, 98, 99},  // a line feed just beyond the fitting characters
       {a99 + u"\nbbb", false, 98, 98},
+      // a character beyond the Basic Multilingual Plane across the cap stays whole on the next line
+      {a97 + u"\U0001D11E" + u"bbb", false, 97, 97},
+      {a97 + u"\U0001D11E" + u"bbb", true, 97, 97},
+      {a96 + u"\U0001D11E" + u"bbb", false, 98, 98},
   };
   for (const CapCase& c : cases) {
     SCOPED_TRACE(c.text.size());
