@@ -3,6 +3,26 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLIAN_CHECKED_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLIAN_CHECKED_BLOCKS 1
+#endif
+#endif
+
+#ifdef FOLIAN_CHECKED_BLOCKS
+
+// Under AddressSanitizer the blocks come from malloc at their exact size, so that a read or write
+// past the end of an array is caught rather than landing in the rest of its last page.
+void* ResizePageBlock(void* block, std::size_t, std::size_t newBytes) { return std::realloc(block, newBytes); }
+
+void FreePageBlock(void* block, std::size_t) { std::free(block); }
+
+#else
+
 namespace {
 
 std::size_t WholePages(std::size_t bytes) {
@@ -27,3 +47,5 @@ void* ResizePageBlock(void* block, std::size_t oldBytes, std::size_t newBytes) {
 void FreePageBlock(void* block, std::size_t bytes) {
   if (block != nullptr) munmap(block, WholePages(bytes));
 }
+
+#endif

@@ -1,6 +1,7 @@
 // Blocks of whole pages taken straight from the system, for arrays that may grow to many
 // megabytes. Growing one remaps its pages instead of copying them, so the old and the new block
-// never take memory at once, whichever allocator the process uses.
+// never take memory at once, whichever allocator the process uses. Under AddressSanitizer they come
+// from malloc at their exact size instead, so that their bounds are checked.
 #pragma once
 
 #include <cstddef>
