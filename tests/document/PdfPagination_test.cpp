@@ -192,8 +192,10 @@ TEST_F(PdfPaginationTest, ParallelExtractionGivesTheSingleExtractorsMap) {
 
 // A cancel request ends every extractor within about a page: the pagination ends cancelled long
 // before the document's end, with the entries of the pages fitted so far, as they are in the whole
-// map, and its final entry.
+// map, and its final entry. The request comes once a few screens are mapped, however far the
+// helpers have run ahead by then.
 TEST_F(PdfPaginationTest, CancelStopsEveryExtractorPromptly) {
+  constexpr int kMappedBeforeRequest = 4;
   const auto path = WritePdf("long.pdf", GeneratePages(150, 36, 9));
   HFONT font = CreateFontIndirectW(&kSans14);
   std::vector<Entry> whole;
@@ -202,19 +204,29 @@ TEST_F(PdfPaginationTest, CancelStopsEveryExtractorPromptly) {
     SCOPED_TRACE(::testing::Message() << extractors << " extractors");
     std::vector<Entry> entries;
     PdfPaginationJob job = Job(path, font, extractors, entries);
-    std::atomic<int> looks{0};
-    job.cancelRequested = [&looks] { return looks.fetch_add(1) >= 20; };
+    std::atomic<int> mapped{0};
+    std::atomic<int> looksAfterRequest{0};
+    int requestPage = 0;  // the page of the entry that made the request; written by the fitting
+    job.addEntry = [&](const PageMapEntry& e) {
+      entries.emplace_back(e.page, e.offset, e.ownOffset);
+      if (entries.size() == kMappedBeforeRequest) requestPage = e.page;
+      mapped.store(static_cast<int>(entries.size()));
+    };
+    job.cancelRequested = [&] {
+      if (mapped.load() < kMappedBeforeRequest) return false;
+      looksAfterRequest.fetch_add(1);
+      return true;
+    };
     ASSERT_EQ(PaginatePdf(job), PdfPaginationResult::Cancelled);
-    ASSERT_GE(entries.size(), 2u);
-    // Each extracting thread looks once more, sees the request and takes no page after it.
-    EXPECT_LE(looks.load(), 21 + extractors) << "a page was claimed after the request";
-    const std::vector<Entry> mapped(entries.begin(), entries.end() - 1);
-    EXPECT_TRUE(std::equal(mapped.begin(), mapped.end(), whole.begin()));
+    ASSERT_GT(entries.size(), static_cast<std::size_t>(kMappedBeforeRequest));
+    // Each extracting thread looks once more at most, sees the request and takes no page after it.
+    EXPECT_LE(looksAfterRequest.load(), extractors) << "a page was taken after the request";
+    const std::vector<Entry> fitted(entries.begin(), entries.end() - 1);
+    EXPECT_TRUE(std::equal(fitted.begin(), fitted.end(), whole.begin()));
     const auto [page, offset, ownOffset] = entries.back();
     EXPECT_EQ(offset, ownOffset) << "the final entry closes the text fitted";
-    // One look per batch of up to three pages with one extractor; with more, at least one per page
-  // fitted.
-    EXPECT_LE(page, 3 * 21) << "stopped near where the request came, far before page 150";
+    // The fitting looks before every page (one extractor: after every batch of up to three).
+    EXPECT_LE(page, requestPage + 3) << "stopped near where the request came, far before page 150";
   }
   DeleteObject(font);
 }
