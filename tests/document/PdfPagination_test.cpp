@@ -259,12 +259,11 @@ TEST_F(PdfPaginationTest, ExtractorsStayWithinTheirWindowAheadOfTheFitting) {
   std::thread fitting([&] { result = PaginatePdf(job); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!held.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  // The extractors go on until the window is full; then the count stays.
-  int seen = -1;
-  while (seen != looks.load() && std::chrono::steady_clock::now() < deadline) {
-    seen = looks.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The extractors go on until the window is full; then the count stays, however long they wait.
+  while (looks.load() < kPdfPagesAheadPerExtractor * kExtractors && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int taken = looks.load();
   release = true;
   fitting.join();
