@@ -10,14 +10,14 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
 #include "dialogs/Help.h"
-#include "dialogs/SettingsKeys.h"
+#include "dialogs/PlaybackSettingsDialog.h"
 #include "platform/commdlg.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/window.h"
-#include "reading/PlaybackSettingsDialog.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

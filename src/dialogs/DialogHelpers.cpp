@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dialogs/PlatformFacts.h"
 #include "platform/controls.h"
 #include "platform/font.h"
 #include "platform/menu.h"
@@ -10,6 +9,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 

@@ -2,11 +2,8 @@
 // folder, folders first, that the user walks with the keypad until a document is chosen.
 #include "dialogs/DocumentBrowser.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,7 +12,6 @@
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FolderListing.h"
-#include "dialogs/PlatformFacts.h"
 #include "dialogs/SaveAsDialog.h"
 #include "dialogs/SaveLocations.h"
 #include "platform/dialog.h"
@@ -26,6 +22,7 @@
 #include "platform/system.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -252,17 +249,6 @@ void Activate(SelectState& state, int row) {
   }
 }
 
-// A card mounted read-only, or whose folder has no write permission for its owner, is left out
-// even for a user (root) whom the permission would not stop.
-bool IsWritableFolder(const std::u16string& path) {
-  const std::filesystem::path native(path);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(native, error);
-  return !error && std::filesystem::is_directory(status) &&
-         (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none &&
-         ::access(native.c_str(), W_OK) == 0;
-}
-
 void FirstCard(void* context, LPCWSTR path) {
   auto* first = static_cast<std::u16string*>(context);
   if (first->empty()) *first = path;
@@ -466,16 +452,6 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 }  // namespace
-
-int EnumStorageCards(StorageCardProc proc, void* context) {
-  int count = 0;
-  for (const StorageCard& card : FindStorageCards()) {
-    if (card.name.starts_with(u'.') || !IsWritableFolder(card.root)) continue;
-    ++count;
-    if (proc != nullptr) proc(context, card.root.c_str());
-  }
-  return count;
-}
 
 BOOL ShowOpenDialog(OPENFILENAMEW* request) {
   if (request == nullptr) return FALSE;

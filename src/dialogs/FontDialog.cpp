@@ -3,11 +3,11 @@
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FontDialogControls.h"
 #include "dialogs/Help.h"
-#include "dialogs/PlatformFacts.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
-#include "dialogs/PlatformFacts.h"
 #include "platform/font.h"
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 

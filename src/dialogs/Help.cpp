@@ -4,10 +4,10 @@
 #include <string>
 #include <system_error>
 
-#include "dialogs/PlatformFacts.h"
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 

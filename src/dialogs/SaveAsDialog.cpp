@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "dialogs/DialogHelpers.h"
-#include "dialogs/DocumentBrowser.h"
 #include "dialogs/FileFormatting.h"
 #include "dialogs/FileProperties.h"
 #include "dialogs/Help.h"
-#include "dialogs/PlatformFacts.h"
 #include "dialogs/SaveLocations.h"
 #include "platform/cursor.h"
 #include "platform/file.h"
@@ -18,6 +16,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 

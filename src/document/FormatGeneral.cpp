@@ -4,12 +4,12 @@
 #include <system_error>
 #include <utility>
 
-#include "dialogs/FontSettings.h"
 #include "platform/file.h"
 #include "platform/font.h"
 #include "platform/system.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "dialogs/FontSettings.h"
 #include "document/CacheFile.h"
 #include "document/PdfPagination.h"
 #include "platform/file.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 

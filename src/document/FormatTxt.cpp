@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "dialogs/FontSettings.h"
 #include "document/CacheFile.h"
 #include "document/TextPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <iterator>
 #include <optional>
 
-#include "dialogs/FontSettings.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
 #include "document/SourceFixture.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "settings/DefaultFont.h"
 #include "support/PdfWriter.h"
 #include "support/ScopedEnv.h"
 

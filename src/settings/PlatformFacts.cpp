@@ -1,4 +1,4 @@
-#include "dialogs/PlatformFacts.h"
+#include "settings/PlatformFacts.h"
 
 #include <string_view>
 
