@@ -4,16 +4,15 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FolderListing.h"
 #include "dialogs/SaveAsDialog.h"
 #include "dialogs/SaveLocations.h"
+#include "platform/Scoped.h"
 #include "platform/dialog.h"
 #include "platform/filedialog.h"
 #include "platform/gdi.h"
@@ -52,18 +51,13 @@ constexpr std::array<UINT, 4> kSortCommands{IDM_SORT_BY_NAME, IDM_SORT_BY_DATE, 
 
 enum class LeftKey { UpFolder, Expand, Select };
 
-struct FontDeleter {
-  void operator()(HFONT font) const { DeleteObject(font); }
-};
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 // What one run of the dialog keeps; it lives on the stack of ShowOpenDialog.
 struct SelectState {
   OPENFILENAMEW* request = nullptr;
   HWND dialog = nullptr;
   HWND list = nullptr;
   HMENU menu = nullptr;  // the pop-up of the "Menu" soft key
-  UniqueFont labelFont;
+  ScopedFont labelFont;
   std::u16string folder;
   FileFilter filter;
   std::vector<std::u16string> typeNames;  // the "Type" entries' texts, in menu order
@@ -389,7 +383,7 @@ void Initialise(HWND dialog, SelectState& state) {
     EndDialog(dialog, kNoSoftKeys);
     return;
   }
-  state.labelFont.reset(CreateBoldUiFont());
+  state.labelFont.Reset(CreateBoldUiFont());
   state.menu = MenuOf(dialog);
   NumberMenuEntries(state);
   state.filter = SelectedFileFilter(*state.request);
@@ -432,7 +426,7 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   SelectState& state = *selectState;
   switch (message) {
     case WM_SIZE:
-      StretchDialogControls(dialog, state.labelFont.get());
+      StretchDialogControls(dialog, state.labelFont.Get());
       FitList(state);
       return TRUE;
     case WM_COMMAND:

@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "platform/Scoped.h"
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/messages.h"
@@ -28,15 +29,10 @@ struct SettingsRun {
   SettingsRun(PlaybackSpeeds* target, HINSTANCE module) : playback(target), instance(module) {}
   SettingsRun(const SettingsRun&) = delete;
   SettingsRun& operator=(const SettingsRun&) = delete;
-  ~SettingsRun() { SetLabelFont(nullptr); }
-  void SetLabelFont(HFONT font) {
-    if (labelFont != nullptr) DeleteObject(labelFont);
-    labelFont = font;
-  }
 
   PlaybackSpeeds* playback;
   HINSTANCE instance;
-  HFONT labelFont = nullptr;
+  ScopedFont labelFont;
 };
 
 SettingsRun* run = nullptr;
@@ -103,8 +99,8 @@ INT_PTR OnInitDialog(HWND dialog) {
     EndDialog(dialog, -1);
     return TRUE;
   }
-  run->SetLabelFont(CreateBoldUiFont());
-  StretchDialogControls(dialog, run->labelFont);
+  run->labelFont.Reset(CreateBoldUiFont());
+  StretchDialogControls(dialog, run->labelFont.Get());
   FillControls(dialog, *run->playback);
   SetFocus(GetDlgItem(dialog, IDC_SPEED));
   return FALSE;
@@ -125,7 +121,7 @@ INT_PTR PlaybackSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       SetFocus(GetDlgItem(dialog, IDC_SPEED));
       return TRUE;
     case WM_SIZE:
-      StretchDialogControls(dialog, run->labelFont);
+      StretchDialogControls(dialog, run->labelFont.Get());
       return TRUE;
     case WM_HOTKEY:
       return PassBackToFocus(message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Scoped.h"
 #include "platform/file.h"
 #include "platform/font.h"
 #include "platform/system.h"
@@ -131,11 +132,11 @@ int CFormat_General::UpdateMetrics() {
   RECT client{};
   GetClientRect(window, &client);
   TEXTMETRICW metrics{};
-  HDC dc = GetDC(window);
-  HGDIOBJ previous = SelectObject(dc, fontHandle);
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
+  {
+    const ScopedDc dc(window);
+    const ScopedSelection selection(dc.Get(), fontHandle);
+    GetTextMetricsW(dc.Get(), &metrics);
+  }
 
   const int height = client.bottom - client.top;
   const int width = client.right - client.left;
