@@ -76,14 +76,13 @@ int CFolianApp::LoadDocument(const CMyString& path) {
       return result;
     }
   } else {
-    auto* source = new (std::nothrow) CFormat_TXT(MainWindow);
-    if (source == nullptr) {
+    Document.reset(new (std::nothrow) CFormat_TXT(MainWindow));
+    if (Document == nullptr) {
       ShowError(MainWindow, u"There is not enough memory to continue.\r\nAplication will shut down!", u"Memory Error");
       PostQuitMessage(0);
       EndBusy();
       return 0;
     }
-    Document = source;
     const int result = Document->Open(path);
     if (result != 0) {
       CloseDocument();
@@ -104,7 +103,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
 int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password) {
   const CMyString target = path.Length() > 0 ? path : DocumentPath;
   CloseDocument();
-  Document = new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true);
+  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true));
   if (Document == nullptr) {
     ShowError(MainWindow,
               u"Unable to complete Open operation, there is not enough avaiable memory.\r\nAplication will shut down!",

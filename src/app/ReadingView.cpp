@@ -13,8 +13,7 @@ CFolianApp::~CFolianApp() { CloseDocument(); }
 
 void CFolianApp::CloseDocument() {
   DropSearch();
-  delete Document;
-  Document = nullptr;
+  Document.reset();
 }
 
 int CFolianApp::BeginBusy() {

@@ -68,7 +68,7 @@ void DoneGotoPage(HWND dialog) {
 }
 
 void InitGeneralSettings(HWND dialog) {
-  const CFormat_General* document = FolianApp->Document;
+  const CFormat_General* document = FolianApp->Document.get();
   if (document != nullptr && document->ignoreLineBreaks != 0) CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
 }
 
