@@ -177,13 +177,9 @@ int CFolianApp::ClearRecent() {
 void CFolianApp::SaveAsTextFlow() {
   if (Document == nullptr) return;
   WCHAR file[MAX_PATH] = {};
-  WCHAR* proposed = NarrowToWide(4, DocumentPath.Text(), -1);
-  if (proposed != nullptr) {
-    std::u16string name = proposed;
-    delete[] proposed;
-    if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
-    name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
-  }
+  std::u16string name = NarrowToWide(DocumentPath.Text(), -1);
+  if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
+  name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
   OPENFILENAMEW request = FileRequest(MainWindow, Instance, SaveFilter, file, u"Save File As",
                                       OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
   request.lpstrDefExt = u"txt";

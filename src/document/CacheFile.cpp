@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include "document/SourceErrors.h"
@@ -84,12 +83,6 @@ std::u16string WideOf(std::string_view native) {
   return wide;
 }
 
-std::u16string WideDocumentPath(const char* documentPath) {
-  if (documentPath == nullptr || *documentPath == '\0') return {};
-  const std::unique_ptr<WCHAR[]> wide(NarrowToWide(0, documentPath, -1));
-  return wide ? std::u16string(wide.get()) : std::u16string();
-}
-
 std::optional<std::int64_t> ModificationTime(const std::u16string& path) {
   const std::optional<std::string> native = NativeOf(path);
   struct stat st;
@@ -114,7 +107,7 @@ std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
 }  // namespace
 
 std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
-  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
   struct stat st;
   if (!native || ::stat(native->c_str(), &st) != 0) return std::nullopt;
   return DocumentFacts{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
@@ -122,13 +115,13 @@ std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
 }
 
 std::u16string MakeCachePath(const char* documentPath) {
-  const std::u16string document = WideDocumentPath(documentPath);
+  const std::u16string document = NarrowToWide(documentPath, -1);
   return document.empty() ? document : document + kCacheSuffix;
 }
 
 std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
   const std::optional<std::string> home = CacheHome();
-  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
   if (!home || !native) return std::nullopt;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(*native, error).lexically_normal();
