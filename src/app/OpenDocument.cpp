@@ -8,6 +8,7 @@
 #include "app/FolianApp.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DocumentBrowser.h"
+#include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
@@ -40,7 +41,7 @@ void ShowError(HWND owner, const WCHAR* text, const WCHAR* caption) { MessageBox
 // A request of the open, save or properties dialog for a file buffer of MAX_PATH characters.
 OPENFILENAMEW FileRequest(HWND owner, HINSTANCE instance, LPCWSTR filter, LPWSTR file, LPCWSTR title, DWORD flags) {
   OPENFILENAMEW request{};
-  request.lStructSize = 76;
+  request.lStructSize = kOpenFileNameSize;
   request.hwndOwner = owner;
   request.hInstance = instance;
   request.lpstrFilter = filter;

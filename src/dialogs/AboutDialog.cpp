@@ -6,6 +6,7 @@
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "dialogs/RecordSizes.h"
 #include "platform/Scoped.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr DWORD kAboutRequestSize = 136;
+static_assert(IsDeviceSizeOf<AboutRequest>(kAboutRequestSize));
 constexpr LONG kTextTopMargin = 8;
 constexpr DWORD kDialogFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
 

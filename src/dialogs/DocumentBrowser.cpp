@@ -10,6 +10,7 @@
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FolderListing.h"
+#include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
 #include "dialogs/SaveLocations.h"
 #include "platform/Scoped.h"
@@ -102,7 +103,7 @@ void ShowTitle(const SelectState& state) {
 
 HMENU MenuOf(HWND dialog) {
   TBBUTTONINFOW info{};
-  info.cbSize = 32;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_LPARAM;
   SendMessageW(SHFindMenuBar(dialog), TB_GETBUTTONINFO, IDM_SELECT_MENU, reinterpret_cast<LPARAM>(&info));
   return reinterpret_cast<HMENU>(info.lParam);
@@ -278,7 +279,7 @@ void ShowProperties(const SelectState& state) {
   WCHAR file[MAX_PATH] = {};
   path.copy(file, path.size());
   OPENFILENAMEW properties{};
-  properties.lStructSize = 76;
+  properties.lStructSize = kOpenFileNameSize;
   properties.hwndOwner = state.dialog;
   properties.hInstance = state.request->hInstance;
   properties.lpstrFilter = state.request->lpstrFilter;
