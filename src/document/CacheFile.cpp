@@ -178,7 +178,7 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
                          FlushFileBuffers(file.Get());
     if (!file.Close() || !written) {
       DeleteFileW(temporary.c_str());
-      return kCacheNotWritten;
+      return kWriteFailed;
     }
   }
   if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -200,7 +200,7 @@ int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersi
   if (!file.IsOpen()) return kFileNotOpened;
   if (::fstat(file.Get(), &st) != 0) return kFileSizeUnknown;
   if (!S_ISREG(st.st_mode)) return kFileNotOpened;
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxCacheFileBytes) return kBadCacheFile;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxCacheFileBytes) return kNoUsableFile;
   std::vector<BYTE> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t filled = 0;
   while (filled < bytes.size()) {

@@ -199,7 +199,7 @@ void CFormat_General::AppendTextCallback(void* stream, const char* text, int len
 
 void CFormat_General::SetConsumed(int) {}
 
-int CFormat_General::OnPaginationDone() { return CloseFinishedWorker() ? 0 : kNoWorker; }
+int CFormat_General::OnPaginationDone() { return CloseFinishedWorker() ? 0 : kPrerequisiteMissing; }
 
 bool CFormat_General::CloseFinishedWorker() {
   // A done message that arrives after the stop loop has already closed its worker must not touch

@@ -124,7 +124,7 @@ CFormat_PDF::~CFormat_PDF() {
 }
 
 int CFormat_PDF::OpenDocument() {
-  if (!engine_.HasTextEncoding()) return kNoTextEncoding;
+  if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
   switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_)) {
     case PdfOpenResult::Ok: break;
     case PdfOpenResult::Encrypted: return kDocumentEncrypted;
