@@ -59,7 +59,7 @@ std::string PdfOpenStatusMeaning(int status) {
     case kDocumentNotParsed: return "unable to open or parse the document";
     case kDocumentEncrypted: return "the document is encrypted and needs a password";
     case kOutOfMemory: return "out of memory";
-    case kNoTextEncoding: return "the PDF engine has no text encoding for the code page";
+    case kPrerequisiteMissing: return "the PDF engine has no text encoding for the code page";
     default: return "unknown open status";
   }
 }

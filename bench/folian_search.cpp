@@ -107,7 +107,7 @@ bool PumpInRealTime(RealTimeClock& clock, const std::function<bool()>& done) {
 }
 
 bool PaginationEnded() {
-  const CFormat_General* document = FolianApp->Document;
+  const CFormat_General* document = FolianApp->Document.get();
   return document != nullptr && document->paginationStatus != kPaginationInProgress &&
          document->workerState == kWorkerIdle;
 }

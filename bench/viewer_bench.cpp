@@ -169,7 +169,7 @@ bool ScreenPainted() {
 }
 
 bool PaginationEnded() {
-  const CFormat_General* document = FolianApp->Document;
+  const CFormat_General* document = FolianApp->Document.get();
   return document != nullptr && document->paginationStatus != kPaginationInProgress &&
          document->workerState == kWorkerIdle;
 }

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t version = 0;
     const int result = ParseCacheFile(bytes, kind, newest, fields, map, version);
     if (result != 0) {
-      Require(result == kBadCacheFile || result == kNoCacheVersion, "a refusal is -103 or -9");
+      Require(result == kNoUsableFile || result == kNoCacheVersion, "a refusal is -103 or -9");
       Require(map.count == 0 && map.storage == nullptr, "a refused file leaves the map alone");
       continue;
     }

@@ -10,19 +10,17 @@
 #include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
 #include "dialogs/Help.h"
-#include "dialogs/SettingsKeys.h"
+#include "dialogs/PlaybackSettingsDialog.h"
+#include "dialogs/RecordSizes.h"
 #include "platform/commdlg.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/window.h"
-#include "reading/PlaybackSettingsDialog.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
-
-// TBBUTTONINFOW's size on the device.
-constexpr UINT ButtonInfoSize = 32;
 
 const WCHAR* LeftKeyCaption(int mode) {
   switch (mode) {
@@ -46,7 +44,7 @@ void FontFlow(CFolianApp& app) {
     font = app.Document->font;
   }
   CHOOSEFONTW request{};
-  request.lStructSize = 60;
+  request.lStructSize = kChooseFontSize;
   request.hwndOwner = app.MainWindow;
   request.lpLogFont = &font;
   request.Flags = CF_SCREENFONTS | CF_EFFECTS;
@@ -75,7 +73,7 @@ bool FindFlow(CFolianApp& app) {
   WCHAR findWhat[SearchTextCapacity] = {};
   std::u16string_view(app.SearchText).copy(findWhat, SearchTextCapacity - 1);
   FINDREPLACEW request{};
-  request.lStructSize = 40;
+  request.lStructSize = kFindReplaceSize;
   request.Flags = (app.MatchCase != 0 ? FR_MATCHCASE : 0) | FR_SHOWDIRECTION | DirectionFlags(app.SearchDirection);
   request.lpstrFindWhat = findWhat;
   request.wFindWhatLen = SearchTextCapacity;
@@ -109,7 +107,7 @@ void OpenAndAskPassword(Open open) {
 HMENU CFolianApp::MainPopup() const {
   if (MenuBar == nullptr) return nullptr;
   TBBUTTONINFOW info{};
-  info.cbSize = ButtonInfoSize;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_LPARAM;
   if (SendMessageW(MenuBar, TB_GETBUTTONINFO, IDM_MAIN_MENU, reinterpret_cast<LPARAM>(&info)) < 0) return nullptr;
   return reinterpret_cast<HMENU>(info.lParam);
@@ -118,7 +116,7 @@ HMENU CFolianApp::MainPopup() const {
 void CFolianApp::UpdateLeftSoftKey() {
   if (MenuBar == nullptr) return;
   TBBUTTONINFOW info{};
-  info.cbSize = ButtonInfoSize;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_TEXT;
   WCHAR caption[16] = {};
   std::u16string_view(LeftKeyCaption(LeftKeyMode)).copy(caption, 15);

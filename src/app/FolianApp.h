@@ -112,7 +112,7 @@ class CFolianApp {
   // The "Menu" soft key's pop-up, or null without a soft-key bar.
   HMENU MainPopup() const;
 
-  CFormat_General* Document = nullptr;
+  std::unique_ptr<CFormat_General> Document;
   std::uint32_t RepaintFlags = REPAINT_ALL;
   std::uint32_t PartialRepaint = 0;
   std::int32_t WordPosition = 0;

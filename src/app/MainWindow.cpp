@@ -5,6 +5,7 @@
 #include "app/FolianApp.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "dialogs/RecordSizes.h"
 #include "document/FormatGeneral.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
@@ -17,14 +18,12 @@ SHACTIVATEINFO ActivateInfo{};
 
 namespace {
 
-// SHMENUBARINFO's size on the device.
-constexpr DWORD MenuBarInfoSize = 36;
 // Setting 224: the input panel changed.
 constexpr UINT SettingInputPanel = 224;
 
 void OnCreate(HWND window) {
   SHMENUBARINFO bar{};
-  bar.cbSize = MenuBarInfoSize;
+  bar.cbSize = kMenuBarInfoSize;
   bar.hwndParent = window;
   bar.nToolBarId = IDR_MAIN_MENU;
   bar.hInstRes = FolianApp->Instance;

@@ -8,6 +8,7 @@
 #include "app/FolianApp.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DocumentBrowser.h"
+#include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
@@ -40,7 +41,7 @@ void ShowError(HWND owner, const WCHAR* text, const WCHAR* caption) { MessageBox
 // A request of the open, save or properties dialog for a file buffer of MAX_PATH characters.
 OPENFILENAMEW FileRequest(HWND owner, HINSTANCE instance, LPCWSTR filter, LPWSTR file, LPCWSTR title, DWORD flags) {
   OPENFILENAMEW request{};
-  request.lStructSize = 76;
+  request.lStructSize = kOpenFileNameSize;
   request.hwndOwner = owner;
   request.hInstance = instance;
   request.lpstrFilter = filter;
@@ -76,14 +77,13 @@ int CFolianApp::LoadDocument(const CMyString& path) {
       return result;
     }
   } else {
-    auto* source = new (std::nothrow) CFormat_TXT(MainWindow);
-    if (source == nullptr) {
+    Document.reset(new (std::nothrow) CFormat_TXT(MainWindow));
+    if (Document == nullptr) {
       ShowError(MainWindow, u"There is not enough memory to continue.\r\nAplication will shut down!", u"Memory Error");
       PostQuitMessage(0);
       EndBusy();
       return 0;
     }
-    Document = source;
     const int result = Document->Open(path);
     if (result != 0) {
       CloseDocument();
@@ -104,7 +104,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
 int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password) {
   const CMyString target = path.Length() > 0 ? path : DocumentPath;
   CloseDocument();
-  Document = new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true);
+  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true));
   if (Document == nullptr) {
     ShowError(MainWindow,
               u"Unable to complete Open operation, there is not enough avaiable memory.\r\nAplication will shut down!",
@@ -178,13 +178,9 @@ int CFolianApp::ClearRecent() {
 void CFolianApp::SaveAsTextFlow() {
   if (Document == nullptr) return;
   WCHAR file[MAX_PATH] = {};
-  WCHAR* proposed = NarrowToWide(4, DocumentPath.Text(), -1);
-  if (proposed != nullptr) {
-    std::u16string name = proposed;
-    delete[] proposed;
-    if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
-    name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
-  }
+  std::u16string name = NarrowToWide(DocumentPath.Text(), -1);
+  if (name.size() >= 3) name.replace(name.size() - 3, 3, u"txt");
+  name.copy(file, std::min<std::size_t>(name.size(), MAX_PATH - 1));
   OPENFILENAMEW request = FileRequest(MainWindow, Instance, SaveFilter, file, u"Save File As",
                                       OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
   request.lpstrDefExt = u"txt";

@@ -1,6 +1,7 @@
 // The reading view: the screen on display, moving between screens and lines, following the
 // pagination, and the reading options.
 #include "app/FolianApp.h"
+#include "platform/Scoped.h"
 #include "platform/cursor.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -12,8 +13,7 @@ CFolianApp::~CFolianApp() { CloseDocument(); }
 
 void CFolianApp::CloseDocument() {
   DropSearch();
-  delete Document;
-  Document = nullptr;
+  Document.reset();
 }
 
 int CFolianApp::BeginBusy() {
@@ -32,14 +32,12 @@ int CFolianApp::EndBusy() {
 }
 
 void CFolianApp::LayOutScreen(CTextBufor& text) {
-  HDC dc = GetDC(MainWindow);
-  HGDIOBJ previousFont = SelectObject(dc, Document->fontHandle);
+  const ScopedDc dc(MainWindow);
+  const ScopedSelection font(dc.Get(), Document->fontHandle);
   const WCHAR* wide = text.GetWide();
   const std::u16string_view screenText = wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
-  const int consumed = Screen.Format(dc, screenText, Document->ignoreLineBreaks != 0, Document->screenStartsLine);
+  const int consumed = Screen.Format(dc.Get(), screenText, Document->ignoreLineBreaks != 0, Document->screenStartsLine);
   Document->SetConsumed(consumed);
-  SelectObject(dc, previousFont);
-  ReleaseDC(MainWindow, dc);
 }
 
 int CFolianApp::ShowCurrentScreen() {

@@ -101,8 +101,8 @@ bool CFolianApp::MarkMatches(CTextBufor& text) {
 
 int CFolianApp::Search(int origin, bool forward) {
   if (MatchCase == 0) LowerWide(SearchText);
-  SearchSession* session = new SearchSession(*Document, DocumentPath, SearchText, MatchCase != 0, forward, origin);
-  ActiveSearch.reset(session);
+  ActiveSearch.reset(new SearchSession(*Document, DocumentPath, SearchText, MatchCase != 0, forward, origin));
+  SearchSession* session = ActiveSearch.get();
   session->leftKeyBefore = LeftKeyMode;
   WCHAR title[128] = {};
   GetWindowTextW(MainWindow, title, 128);

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "platform/Scoped.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -20,13 +21,9 @@ namespace {
 // Done button, full screen, input panel down.
 constexpr DWORD DialogFlags = 13;
 
-// The bold label font of the dialog that runs; the three never run at the same time.
-HFONT DialogFont = nullptr;
-
-void DeleteDialogFont() {
-  DeleteObject(DialogFont);
-  DialogFont = nullptr;
-}
+// The bold label font of the dialog that runs; the three never run at the same time. Empty
+// whenever none runs: the device is gone by the time a global is destroyed.
+ScopedFont DialogFont;
 
 // The leading decimal digits of a control's text (at most 19 characters); 0 without any.
 long ReadNumber(HWND dialog, int id) {
@@ -66,19 +63,19 @@ void DoneGotoPage(HWND dialog) {
     ShowError(dialog, u"Value is too much.", u"Error");
     return;
   }
-  DeleteDialogFont();
+  DialogFont.Reset();
   EndDialog(dialog, 0);
 }
 
 void InitGeneralSettings(HWND dialog) {
-  const CFormat_General* document = FolianApp->Document;
+  const CFormat_General* document = FolianApp->Document.get();
   if (document != nullptr && document->ignoreLineBreaks != 0) CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
 }
 
 void DoneGeneralSettings(HWND dialog) {
   const bool checked = SendDlgItemMessageW(dialog, IDC_IGNORE_LINE_BREAKS, BM_GETCHECK, 0, 0) == BST_CHECKED;
   FolianApp->ChangeIgnoreLineBreaks(checked);
-  DeleteDialogFont();
+  DialogFont.Reset();
   EndDialog(dialog, 0);
 }
 
@@ -89,7 +86,7 @@ void DonePdfPassword(HWND dialog) {
     ShowError(dialog, u"Incorrect login or passowrd", u"Internal error");
     return;
   }
-  DeleteDialogFont();
+  DialogFont.Reset();
   EndDialog(dialog, 0);
 }
 
@@ -102,12 +99,12 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
         EndDialog(dialog, -1);
         return TRUE;
       }
-      DialogFont = CreateBoldUiFont();
-      StretchDialogControls(dialog, DialogFont);
+      DialogFont.Reset(CreateBoldUiFont());
+      StretchDialogControls(dialog, DialogFont.Get());
       if (init != nullptr) init(dialog);
       return TRUE;
     case WM_SIZE:
-      StretchDialogControls(dialog, DialogFont);
+      StretchDialogControls(dialog, DialogFont.Get());
       return TRUE;
     case WM_HELP:
       ShowHelp(dialog, helpTopic);
@@ -121,7 +118,7 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
           done(dialog);
           return TRUE;
         case IDM_DIALOG_CANCEL:
-          DeleteDialogFont();
+          DialogFont.Reset();
           EndDialog(dialog, 1);
           return TRUE;
         default:
@@ -134,6 +131,8 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
 
 void RunDialog(UINT templateId, DLGPROC procedure) {
   DialogBoxParamW(FolianApp->Instance, MAKEINTRESOURCEW(templateId), FolianApp->MainWindow, procedure, 0);
+  // However the dialog ended, its font goes with it.
+  DialogFont.Reset();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <string>
-#include <type_traits>
+#include <utility>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "dialogs/RecordSizes.h"
+#include "platform/Scoped.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 #include "platform/shell.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr DWORD kAboutRequestSize = 136;
+static_assert(IsDeviceSizeOf<AboutRequest>(kAboutRequestSize));
 constexpr LONG kTextTopMargin = 8;
 constexpr DWORD kDialogFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
 
@@ -39,43 +42,26 @@ std::u16string LoadText(HINSTANCE instance, UINT id, const WCHAR* fallback) {
   return std::u16string(text, static_cast<std::size_t>(length));
 }
 
-struct BitmapDeleter {
-  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
-using OwnedBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
-
-OwnedBitmap LoadAboutBitmap(HINSTANCE instance, UINT id) {
+ScopedBitmap LoadAboutBitmap(HINSTANCE instance, UINT id) {
   const ResourceProvider* resources = FindResources(instance);
-  if (resources == nullptr) return nullptr;
+  if (resources == nullptr) return ScopedBitmap();
   const auto path = resources->BitmapFile(id);
-  return OwnedBitmap(path ? LoadBitmapFromFile(*path) : nullptr);
+  return ScopedBitmap(path ? LoadBitmapFromFile(*path) : nullptr);
 }
 
 // A memory context of the screen's kind; the bitmaps selected into it are let go when it ends.
 class MemoryDc {
  public:
-  explicit MemoryDc(HBITMAP bitmap) {
-    HDC screen = GetDC(nullptr);
-    dc_ = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+  explicit MemoryDc(HBITMAP bitmap) : dc_(ScopedDc(nullptr).Get()), bitmap_(dc_.Get()) {
     if (bitmap != nullptr) Select(bitmap);
   }
-  ~MemoryDc() {
-    if (original_ != nullptr) SelectObject(dc_, original_);
-    DeleteDC(dc_);
-  }
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
 
-  HDC Get() const { return dc_; }
-  void Select(HBITMAP bitmap) {
-    HGDIOBJ previous = SelectObject(dc_, bitmap);
-    if (original_ == nullptr) original_ = previous;
-  }
+  HDC Get() const { return dc_.Get(); }
+  void Select(HBITMAP bitmap) { bitmap_.Select(bitmap); }
 
  private:
-  HDC dc_ = nullptr;
-  HGDIOBJ original_ = nullptr;
+  ScopedMemoryDc dc_;
+  ScopedSelection bitmap_;
 };
 
 // Where a layer lands along one side: its start and extent.
@@ -171,19 +157,17 @@ void EndAbout(HWND dialog) {
 
 }  // namespace
 
-AboutBackground::AboutBackground(HBITMAP bitmap, LONG textTop, LONG textBottom)
-    : bitmap_(bitmap), textTop_(textTop), textBottom_(textBottom) {}
-
-AboutBackground::~AboutBackground() { DeleteObject(bitmap_); }
+AboutBackground::AboutBackground(ScopedBitmap bitmap, LONG textTop, LONG textBottom)
+    : bitmap_(std::move(bitmap)), textTop_(textTop), textBottom_(textBottom) {}
 
 std::unique_ptr<AboutBackground> RenderLayers(std::span<const AboutLayer> layers, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  HBITMAP composed = CreateBitmap(width, height, 1, 32, nullptr);
-  if (composed == nullptr) return nullptr;
+  ScopedBitmap composed(CreateBitmap(width, height, 1, 32, nullptr));
+  if (!composed) return nullptr;
   LONG top = 0;
   LONG bottom = height;
   {
-    MemoryDc target(composed);
+    MemoryDc target(composed.Get());
     MemoryDc source(nullptr);
     for (const AboutLayer& layer : layers) {
       BITMAP info{};
@@ -203,17 +187,17 @@ std::unique_ptr<AboutBackground> RenderLayers(std::span<const AboutLayer> layers
       }
     }
   }
-  return std::make_unique<AboutBackground>(composed, top + kTextTopMargin, bottom);
+  return std::make_unique<AboutBackground>(std::move(composed), top + kTextTopMargin, bottom);
 }
 
 std::unique_ptr<AboutBackground> ComposeAboutBackground(HINSTANCE instance, int width, int height) {
-  const OwnedBitmap background = LoadAboutBitmap(instance, IDB_ABOUT_BACKGROUND);
-  const OwnedBitmap strip = LoadAboutBitmap(instance, IDB_ABOUT_STRIP);
-  const OwnedBitmap logo = LoadAboutBitmap(instance, IDB_ABOUT_LOGO);
+  const ScopedBitmap background = LoadAboutBitmap(instance, IDB_ABOUT_BACKGROUND);
+  const ScopedBitmap strip = LoadAboutBitmap(instance, IDB_ABOUT_STRIP);
+  const ScopedBitmap logo = LoadAboutBitmap(instance, IDB_ABOUT_LOGO);
   const std::array layers{
-      AboutLayer{background.get(), AboutHorizontal::Stretched, AboutVertical::Stretched, 0},
-      AboutLayer{strip.get(), AboutHorizontal::Stretched, AboutVertical::Bottom, 0},
-      AboutLayer{logo.get(), AboutHorizontal::Right, AboutVertical::Bottom, kAboutLayerTransparent},
+      AboutLayer{background.Get(), AboutHorizontal::Stretched, AboutVertical::Stretched, 0},
+      AboutLayer{strip.Get(), AboutHorizontal::Stretched, AboutVertical::Bottom, 0},
+      AboutLayer{logo.Get(), AboutHorizontal::Right, AboutVertical::Bottom, kAboutLayerTransparent},
   };
   return RenderLayers(layers, width, height);
 }

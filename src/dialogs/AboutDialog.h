@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/Scoped.h"
 #include "platform/dialog.h"
 
 // Room for the page texts and their closing null entry in an AboutRequest.
@@ -34,17 +35,16 @@ struct AboutLayer {
 // The composed picture of the About screen and the band of it that the page text may use.
 class AboutBackground {
  public:
-  AboutBackground(HBITMAP bitmap, LONG textTop, LONG textBottom);
-  ~AboutBackground();
+  AboutBackground(ScopedBitmap bitmap, LONG textTop, LONG textBottom);
   AboutBackground(const AboutBackground&) = delete;
   AboutBackground& operator=(const AboutBackground&) = delete;
 
-  HBITMAP Bitmap() const { return bitmap_; }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
   LONG TextTop() const { return textTop_; }
   LONG TextBottom() const { return textBottom_; }
 
  private:
-  HBITMAP bitmap_;
+  ScopedBitmap bitmap_;
   LONG textTop_;
   LONG textBottom_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/PlatformFacts.h"
+#include "dialogs/RecordSizes.h"
 #include "platform/controls.h"
 #include "platform/font.h"
 #include "platform/menu.h"
@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ BOOL InitSoftKeyDialog(HWND dialog, HINSTANCE module, UINT barId, DWORD flags, B
   SHINITDLGINFO init{SHIDIM_FLAGS, dialog, flags};
   SHInitDialog(&init);
   SHMENUBARINFO bar{};
-  bar.cbSize = 36;
+  bar.cbSize = kMenuBarInfoSize;
   bar.hwndParent = dialog;
   bar.nToolBarId = barId;
   bar.hInstRes = module;
@@ -78,7 +79,7 @@ void SetSoftKey(HWND hwnd, UINT newCommand, UINT currentCommand, UINT captionId)
   WCHAR caption[kCaptionLength] = {};
   LoadStringW(nullptr, captionId, caption, kCaptionLength);
   TBBUTTONINFOW info{};
-  info.cbSize = 32;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_TEXT | TBIF_COMMAND;
   info.idCommand = static_cast<int>(newCommand);
   info.pszText = caption;
@@ -89,7 +90,7 @@ BOOL AddHelpMenuItem(HWND hwnd, UINT command) {
   DetectPlatform();
   if (IsPocketPC) return FALSE;
   TBBUTTONINFOW info{};
-  info.cbSize = 32;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_LPARAM;
   SendMessageW(SHFindMenuBar(hwnd), TB_GETBUTTONINFO, command, reinterpret_cast<LPARAM>(&info));
   HMENU popup = reinterpret_cast<HMENU>(info.lParam);
@@ -102,7 +103,7 @@ BOOL AddHelpMenuItem(HWND hwnd, UINT command) {
 BOOL ResizeForInputPanel(HWND hwnd, UINT setting, LPARAM param) {
   if (setting != kSipChanged) return FALSE;
   SIPINFO sip{};
-  sip.cbSize = 48;
+  sip.cbSize = kSipInfoSize;
   if (!SHSipInfo(SPI_GETSIPINFO, static_cast<UINT>(param), &sip, 0)) return FALSE;
   const int width = Width(sip.rcVisibleDesktop);
   const int height = Height(sip.rcVisibleDesktop) - (SipDocked(sip) ? 0 : BarHeight(hwnd));
@@ -116,7 +117,7 @@ void CenterInWorkArea(HWND dialog) {
   int workHeight = GetSystemMetrics(SM_CYSCREEN);
   int top = 0;
   SIPINFO sip{};
-  sip.cbSize = 48;
+  sip.cbSize = kSipInfoSize;
   if (SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) {
     workWidth = Width(sip.rcVisibleDesktop);
     workHeight = Height(sip.rcVisibleDesktop) - (SipDocked(sip) ? 0 : BarHeight(dialog));

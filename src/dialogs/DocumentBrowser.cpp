@@ -2,22 +2,18 @@
 // folder, folders first, that the user walks with the keypad until a document is chosen.
 #include "dialogs/DocumentBrowser.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FolderListing.h"
-#include "dialogs/PlatformFacts.h"
+#include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
 #include "dialogs/SaveLocations.h"
+#include "platform/Scoped.h"
 #include "platform/dialog.h"
 #include "platform/filedialog.h"
 #include "platform/gdi.h"
@@ -26,6 +22,7 @@
 #include "platform/system.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -55,18 +52,13 @@ constexpr std::array<UINT, 4> kSortCommands{IDM_SORT_BY_NAME, IDM_SORT_BY_DATE, 
 
 enum class LeftKey { UpFolder, Expand, Select };
 
-struct FontDeleter {
-  void operator()(HFONT font) const { DeleteObject(font); }
-};
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 // What one run of the dialog keeps; it lives on the stack of ShowOpenDialog.
 struct SelectState {
   OPENFILENAMEW* request = nullptr;
   HWND dialog = nullptr;
   HWND list = nullptr;
   HMENU menu = nullptr;  // the pop-up of the "Menu" soft key
-  UniqueFont labelFont;
+  ScopedFont labelFont;
   std::u16string folder;
   FileFilter filter;
   std::vector<std::u16string> typeNames;  // the "Type" entries' texts, in menu order
@@ -111,7 +103,7 @@ void ShowTitle(const SelectState& state) {
 
 HMENU MenuOf(HWND dialog) {
   TBBUTTONINFOW info{};
-  info.cbSize = 32;
+  info.cbSize = kButtonInfoSize;
   info.dwMask = TBIF_LPARAM;
   SendMessageW(SHFindMenuBar(dialog), TB_GETBUTTONINFO, IDM_SELECT_MENU, reinterpret_cast<LPARAM>(&info));
   return reinterpret_cast<HMENU>(info.lParam);
@@ -252,17 +244,6 @@ void Activate(SelectState& state, int row) {
   }
 }
 
-// A card mounted read-only, or whose folder has no write permission for its owner, is left out
-// even for a user (root) whom the permission would not stop.
-bool IsWritableFolder(const std::u16string& path) {
-  const std::filesystem::path native(path);
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(native, error);
-  return !error && std::filesystem::is_directory(status) &&
-         (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none &&
-         ::access(native.c_str(), W_OK) == 0;
-}
-
 void FirstCard(void* context, LPCWSTR path) {
   auto* first = static_cast<std::u16string*>(context);
   if (first->empty()) *first = path;
@@ -298,7 +279,7 @@ void ShowProperties(const SelectState& state) {
   WCHAR file[MAX_PATH] = {};
   path.copy(file, path.size());
   OPENFILENAMEW properties{};
-  properties.lStructSize = 76;
+  properties.lStructSize = kOpenFileNameSize;
   properties.hwndOwner = state.dialog;
   properties.hInstance = state.request->hInstance;
   properties.lpstrFilter = state.request->lpstrFilter;
@@ -403,7 +384,7 @@ void Initialise(HWND dialog, SelectState& state) {
     EndDialog(dialog, kNoSoftKeys);
     return;
   }
-  state.labelFont.reset(CreateBoldUiFont());
+  state.labelFont.Reset(CreateBoldUiFont());
   state.menu = MenuOf(dialog);
   NumberMenuEntries(state);
   state.filter = SelectedFileFilter(*state.request);
@@ -446,7 +427,7 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   SelectState& state = *selectState;
   switch (message) {
     case WM_SIZE:
-      StretchDialogControls(dialog, state.labelFont.get());
+      StretchDialogControls(dialog, state.labelFont.Get());
       FitList(state);
       return TRUE;
     case WM_COMMAND:
@@ -466,16 +447,6 @@ INT_PTR SelectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 }  // namespace
-
-int EnumStorageCards(StorageCardProc proc, void* context) {
-  int count = 0;
-  for (const StorageCard& card : FindStorageCards()) {
-    if (card.name.starts_with(u'.') || !IsWritableFolder(card.root)) continue;
-    ++count;
-    if (proc != nullptr) proc(context, card.root.c_str());
-  }
-  return count;
-}
 
 BOOL ShowOpenDialog(OPENFILENAMEW* request) {
   if (request == nullptr) return FALSE;

@@ -3,42 +3,25 @@
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/FontDialogControls.h"
 #include "dialogs/Help.h"
-#include "dialogs/PlatformFacts.h"
+#include "platform/Scoped.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
 constexpr INT_PTR kNoSoftKeys = -10;
 constexpr DWORD kFullScreen = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
 
-// A font that the dialog made for its preview; deleted when replaced or released.
-class PreviewFont {
- public:
-  PreviewFont() = default;
-  ~PreviewFont() { Reset(nullptr); }
-  PreviewFont(const PreviewFont&) = delete;
-  PreviewFont& operator=(const PreviewFont&) = delete;
-
-  void Reset(HFONT font) {
-    if (font_ != nullptr) DeleteObject(font_);
-    font_ = font;
-  }
-  HFONT Get() const { return font_; }
-
- private:
-  HFONT font_ = nullptr;
-};
-
 // The one Select Font dialog there is: its request, and the preview's font with the record it
-// was made from.
+// was made from. The preview's font is the dialog's own, deleted when replaced or released.
 struct FontDialogState {
   CHOOSEFONTW* request = nullptr;
   bool filled = false;  // the controls hold the request's font; changes rebuild the preview
   LOGFONTW shown{};
-  PreviewFont preview;
+  ScopedFont preview;
 };
 FontDialogState fontDialog;
 

@@ -9,10 +9,11 @@
 
 #include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
-#include "dialogs/PlatformFacts.h"
+#include "platform/Scoped.h"
 #include "platform/font.h"
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -27,22 +28,8 @@ constexpr int kPointsPerInch = 72;
 constexpr DWORD kSizeSpinStyle =
     WS_CHILD | WS_VISIBLE | UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HORZ;
 
-// A window's device context for the length of a scope.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() { ReleaseDC(window_, dc_); }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 // The vertical pixels per inch of the dialog's device context.
-int PixelsPerInch(HWND dialog) { return GetDeviceCaps(WindowDc(dialog).Get(), LOGPIXELSY); }
+int PixelsPerInch(HWND dialog) { return GetDeviceCaps(ScopedDc(dialog).Get(), LOGPIXELSY); }
 
 LRESULT SendItem(HWND dialog, UINT id, UINT message, WPARAM wParam, const WCHAR* text) {
   return SendDlgItemMessageW(dialog, static_cast<int>(id), message, wParam, reinterpret_cast<LPARAM>(text));
@@ -51,7 +38,7 @@ LRESULT SendItem(HWND dialog, UINT id, UINT message, WPARAM wParam, const WCHAR*
 void FillFaces(HWND dialog, const LOGFONTW& font) {
   HWND list = GetDlgItem(dialog, IDC_FONT_FACE);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  EnumFontFamiliesW(WindowDc(dialog).Get(), nullptr, &AddFontFaceToList, reinterpret_cast<LPARAM>(list));
+  EnumFontFamiliesW(ScopedDc(dialog).Get(), nullptr, &AddFontFaceToList, reinterpret_cast<LPARAM>(list));
   SendMessageW(list, LB_SETCURSEL, 0, 0);
   // The record's face may fill its field without a terminator.
   const std::u16string face(font.lfFaceName, std::find(font.lfFaceName, font.lfFaceName + LF_FACESIZE, u'\0'));

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "dialogs/PlatformFacts.h"
 #include "platform/font.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -57,18 +57,6 @@ void ReadFaceName(HKEY key, WCHAR (&face)[LF_FACESIZE]) {
 }
 
 }  // namespace
-
-BOOL GetDefaultLogFont(LOGFONTW* font) {
-  *font = LOGFONTW{};
-  const int points = IsPocketPCPlatform() ? 8 : 11;
-  HDC dc = GetDC(nullptr);
-  const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
-  font->lfHeight = -(points * pixelsPerInch / 72);
-  font->lfWeight = 600;
-  font->lfQuality = 6;
-  return TRUE;
-}
 
 BOOL LoadFontSettings(LPCWSTR keyPath, LOGFONTW* font) {
   GetDefaultLogFont(font);

@@ -1,14 +1,11 @@
-// The font record's default, its registry form and the names of font weights.
+// The font record's registry form and the names of font weights.
 #pragma once
 
 #include "platform/types.h"
 
-// Fills `font` with the default font: 11 points on a Smartphone, 8 on a Pocket PC, weight 600,
-// ClearType, the system's face. Returns TRUE.
-BOOL GetDefaultLogFont(LOGFONTW* font);
-
-// Sets `font` to the default, then to the values stored under `keyPath` (when "Height" is stored).
-// Returns TRUE when the key could be opened; the key is never created here.
+// Sets `font` to the default (settings/DefaultFont.h), then to the values stored under `keyPath`
+// (when "Height" is stored). Returns TRUE when the key could be opened; the key is never created
+// here.
 BOOL LoadFontSettings(LPCWSTR keyPath, LOGFONTW* font);
 
 // Writes the six values under `keyPath`, creating the key if needed. Returns TRUE when all of them

@@ -4,10 +4,11 @@
 #include <string>
 #include <system_error>
 
-#include "dialogs/PlatformFacts.h"
+#include "dialogs/RecordSizes.h"
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ShowHelp(HWND, UINT topicStringId) {
 
 BOOL OpenInBrowser(LPCWSTR pathOrAddress) {
   SHELLEXECUTEINFO info{};
-  info.cbSize = 60;
+  info.cbSize = kShellExecuteInfoSize;
   info.lpFile = u"/Windows/iexplore.exe";
   info.lpParameters = pathOrAddress;
   return ShellExecuteEx(&info);

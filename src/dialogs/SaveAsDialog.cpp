@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "dialogs/DialogHelpers.h"
-#include "dialogs/DocumentBrowser.h"
 #include "dialogs/FileFormatting.h"
 #include "dialogs/FileProperties.h"
 #include "dialogs/Help.h"
-#include "dialogs/PlatformFacts.h"
 #include "dialogs/SaveLocations.h"
+#include "platform/Scoped.h"
 #include "platform/cursor.h"
 #include "platform/file.h"
 #include "platform/filedialog.h"
@@ -18,6 +17,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/ResourceIds.h"
+#include "settings/PlatformFacts.h"
 
 namespace {
 
@@ -27,28 +27,11 @@ constexpr UINT kHelpTopic = IDS_HELP_SAVE_AS;
 constexpr int kNameCapacity = 261;
 constexpr const WCHAR* kCaption = u"Save As";
 
-// A font deleted when replaced or when its owner goes.
-class OwnedFont {
- public:
-  OwnedFont() = default;
-  ~OwnedFont() { Reset(); }
-  OwnedFont(const OwnedFont&) = delete;
-  OwnedFont& operator=(const OwnedFont&) = delete;
-  void Reset(HFONT font = nullptr) {
-    if (font_ != nullptr) DeleteObject(font_);
-    font_ = font;
-  }
-  HFONT Get() const { return font_; }
-
- private:
-  HFONT font_ = nullptr;
-};
-
 // The one Save File As dialog there is: its request, its label font and the storage cards that
 // its location list shows after "Main Memory".
 struct SaveAsState {
   OPENFILENAMEW* request = nullptr;
-  OwnedFont labelFont;
+  ScopedFont labelFont;
   std::vector<StorageCard> cards;
 };
 

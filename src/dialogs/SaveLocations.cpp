@@ -53,6 +53,17 @@ std::vector<std::u16string> MediaFolders() {
   return {u"/media/" + user, u"/run/media/" + user};
 }
 
+// A card mounted read-only, or whose folder has no write permission for its owner, is left out
+// even for a user (root) whom the permission would not stop.
+bool IsWritableFolder(const std::u16string& path) {
+  const std::filesystem::path native(path);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(native, error);
+  return !error && std::filesystem::is_directory(status) &&
+         (status.permissions() & std::filesystem::perms::owner_write) != std::filesystem::perms::none &&
+         ::access(native.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 std::vector<StorageCard> FindStorageCards() {
@@ -61,6 +72,16 @@ std::vector<StorageCard> FindStorageCards() {
     for (std::u16string& name : SubfolderNames(media)) cards.push_back({name, media + u"/" + name});
   }
   return cards;
+}
+
+int EnumStorageCards(StorageCardProc proc, void* context) {
+  int count = 0;
+  for (const StorageCard& card : FindStorageCards()) {
+    if (card.name.starts_with(u'.') || !IsWritableFolder(card.root)) continue;
+    ++count;
+    if (proc != nullptr) proc(context, card.root.c_str());
+  }
+  return count;
 }
 
 std::u16string MainDocumentsFolder() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/types.h"
+
 struct StorageCard {
   std::u16string name;  // the mount folder's name, as the user sees it
   std::u16string root;  // the mount folder's path
@@ -13,6 +15,13 @@ struct StorageCard {
 // The folders in $FOLIAN_MEDIA_DIR when it is set, else in /media/$USER and /run/media/$USER, in
 // that order and each sorted by name.
 std::vector<StorageCard> FindStorageCards();
+
+// Called with the caller's context and the full path of one storage card.
+using StorageCardProc = void (*)(void* context, LPCWSTR path);
+// The storage cards that can be written: of the removable media (FindStorageCards), those whose
+// name does not begin with a dot and that are neither mounted read-only nor without their owner's
+// write permission. Calls `proc`, when given, for each in that order and returns their number.
+int EnumStorageCards(StorageCardProc proc, void* context);
 
 // The user's documents folder in main memory; empty when the device cannot tell it.
 std::u16string MainDocumentsFolder();

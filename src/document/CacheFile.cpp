@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 #include "document/SourceErrors.h"
@@ -84,12 +83,6 @@ std::u16string WideOf(std::string_view native) {
   return wide;
 }
 
-std::u16string WideDocumentPath(const char* documentPath) {
-  if (documentPath == nullptr || *documentPath == '\0') return {};
-  const std::unique_ptr<WCHAR[]> wide(NarrowToWide(0, documentPath, -1));
-  return wide ? std::u16string(wide.get()) : std::u16string();
-}
-
 std::optional<std::int64_t> ModificationTime(const std::u16string& path) {
   const std::optional<std::string> native = NativeOf(path);
   struct stat st;
@@ -114,7 +107,7 @@ std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
 }  // namespace
 
 std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
-  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
   struct stat st;
   if (!native || ::stat(native->c_str(), &st) != 0) return std::nullopt;
   return DocumentFacts{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
@@ -122,13 +115,13 @@ std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
 }
 
 std::u16string MakeCachePath(const char* documentPath) {
-  const std::u16string document = WideDocumentPath(documentPath);
+  const std::u16string document = NarrowToWide(documentPath, -1);
   return document.empty() ? document : document + kCacheSuffix;
 }
 
 std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
   const std::optional<std::string> home = CacheHome();
-  const std::optional<std::string> native = NativeOf(WideDocumentPath(documentPath));
+  const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
   if (!home || !native) return std::nullopt;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(*native, error).lexically_normal();
@@ -185,7 +178,7 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
                          FlushFileBuffers(file.Get());
     if (!file.Close() || !written) {
       DeleteFileW(temporary.c_str());
-      return kCacheNotWritten;
+      return kWriteFailed;
     }
   }
   if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -207,7 +200,7 @@ int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersi
   if (!file.IsOpen()) return kFileNotOpened;
   if (::fstat(file.Get(), &st) != 0) return kFileSizeUnknown;
   if (!S_ISREG(st.st_mode)) return kFileNotOpened;
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxCacheFileBytes) return kBadCacheFile;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxCacheFileBytes) return kNoUsableFile;
   std::vector<BYTE> bytes(static_cast<std::size_t>(st.st_size));
   std::size_t filled = 0;
   while (filled < bytes.size()) {

@@ -41,11 +41,12 @@ std::vector<std::u16string> CacheFilesToRead(const char* documentPath);
 
 // Writes the cache file in `version` (200: plain text, 210: PDF) to a new temporary file beside
 // it, syncs it and renames it over the old one, so a failed write leaves the previous file whole.
-// 0, -101 (not created or not renamed) or -104 (not written whole).
-int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields,
-                   const CCacheOfPos& map);
+// 0, kFileNotOpened (not created or not renamed) or kWriteFailed (not written whole).
+[[nodiscard]] int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields,
+                                 const CCacheOfPos& map);
 
 // Reads a whole cache file, a regular file of at most kMaxCacheFileBytes, and parses it for a
-// source of `kind` (ParseCacheFile). 0, -9, -101, -102 or -103.
-int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
-                  CCacheOfPos& map, std::int32_t& loadedVersion);
+// source of `kind` (ParseCacheFile). 0, kNoCacheVersion, kFileNotOpened, kFileSizeUnknown or
+// kNoUsableFile.
+[[nodiscard]] int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersion,
+                                CacheFileFields& fields, CCacheOfPos& map, std::int32_t& loadedVersion);

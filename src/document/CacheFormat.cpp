@@ -218,12 +218,12 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
                    CCacheOfPos& map, std::int32_t& loadedVersion) {
   ByteReader reader(bytes);
   const BYTE* header = reader.Take(kHeaderSize);
-  if (header == nullptr) return kBadCacheFile;
+  if (header == nullptr) return kNoUsableFile;
   const std::int32_t marker = GetInt(header);
   const std::int32_t oldest = GetInt(header + 4);
   const std::int32_t version = GetInt(header + 8);
   const std::int32_t fileKind = GetInt(header + 12);
-  if (marker != 1 || fileKind != static_cast<std::int32_t>(kind) || version > newestVersion) return kBadCacheFile;
+  if (marker != 1 || fileKind != static_cast<std::int32_t>(kind) || version > newestVersion) return kNoUsableFile;
 
   // Only the versions that have a loader are tried, so any pair of version fields costs at most
   // two attempts.

@@ -63,10 +63,11 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
 
 // Parses a whole file for a source of `kind` whose newest version is `newestVersion`. The header
 // must be whole, with marker 1, the source's kind and a version no newer than `newestVersion`
-// (else -103). Then each version that the kind has a loader for (PDF: 210 and 200; plain text:
-// 200) and that lies between the header's oldest version and its version is tried, newest first,
-// each reading on where the previous attempt stopped; the first that loads wins, else -9. A
-// loader fails when its body or map is short or its map breaks the rules of a pagination:
+// (else kNoUsableFile, -103). Then each version that the kind has a loader for (PDF: 210 and 200;
+// plain text: 200) and that lies between the header's oldest version and its version is tried,
+// newest first, each reading on where the previous attempt stopped; the first that loads wins,
+// else kNoCacheVersion (-9). A loader fails when its body or map is short or its map breaks the
+// rules of a pagination:
 //   - at least two entries, and currentPage names a screen (0 to entries - 2);
 //   - plain text: starts at 0 and grows with every entry; only the last may equal the one before
 //     (an empty last screen);
@@ -75,8 +76,8 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
 //     entry's own position; only the last entry may stand at it.
 // Nothing is allocated before the map's length is known to fit the bytes. On success `fields`,
 // `map` and `loadedVersion` are set; on failure they are left as they were.
-int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
-                   CCacheOfPos& map, std::int32_t& loadedVersion);
+[[nodiscard]] int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t newestVersion,
+                                 CacheFileFields& fields, CCacheOfPos& map, std::int32_t& loadedVersion);
 
 // The document a cache file is judged against, as it is now.
 struct CacheDocument {
@@ -89,9 +90,9 @@ struct CacheDocument {
 // otherwise), or one whose size and time are the document's.
 bool IsSameDocument(const CacheFingerprint& fingerprint, const CacheDocument& document);
 
-// 0 when a map that ParseCacheFile accepted fits the document it was made for, else -9. A
-// plain-text map ends at that document's size: the document's own when it is the same, else the
-// size the fingerprint names (a fingerprint of another format names none). A PDF map made for this
-// same document names no page beyond its last.
-int CheckMapFitsDocument(DocumentKind kind, const CacheFileFields& fields, const CCacheOfPos& map,
-                         const CacheDocument& document);
+// 0 when a map that ParseCacheFile accepted fits the document it was made for, else
+// kNoCacheVersion (-9). A plain-text map ends at that document's size: the document's own when it
+// is the same, else the size the fingerprint names (a fingerprint of another format names none). A
+// PDF map made for this same document names no page beyond its last.
+[[nodiscard]] int CheckMapFitsDocument(DocumentKind kind, const CacheFileFields& fields, const CCacheOfPos& map,
+                                       const CacheDocument& document);

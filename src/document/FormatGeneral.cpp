@@ -4,12 +4,13 @@
 #include <system_error>
 #include <utility>
 
-#include "dialogs/FontSettings.h"
+#include "platform/Scoped.h"
 #include "platform/file.h"
 #include "platform/font.h"
 #include "platform/system.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -131,11 +132,11 @@ int CFormat_General::UpdateMetrics() {
   RECT client{};
   GetClientRect(window, &client);
   TEXTMETRICW metrics{};
-  HDC dc = GetDC(window);
-  HGDIOBJ previous = SelectObject(dc, fontHandle);
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ReleaseDC(window, dc);
+  {
+    const ScopedDc dc(window);
+    const ScopedSelection selection(dc.Get(), fontHandle);
+    GetTextMetricsW(dc.Get(), &metrics);
+  }
 
   const int height = client.bottom - client.top;
   const int width = client.right - client.left;
@@ -198,7 +199,7 @@ void CFormat_General::AppendTextCallback(void* stream, const char* text, int len
 
 void CFormat_General::SetConsumed(int) {}
 
-int CFormat_General::OnPaginationDone() { return CloseFinishedWorker() ? 0 : kNoWorker; }
+int CFormat_General::OnPaginationDone() { return CloseFinishedWorker() ? 0 : kPrerequisiteMissing; }
 
 bool CFormat_General::CloseFinishedWorker() {
   // A done message that arrives after the stop loop has already closed its worker must not touch

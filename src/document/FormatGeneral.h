@@ -50,13 +50,13 @@ class CFormat_General {
 
   virtual void SetFont(const LOGFONTW& newFont);
   virtual int Reserved() { return 0; }
-  virtual int GetScreenText(int index, CTextBufor& out) = 0;
+  [[nodiscard]] virtual int GetScreenText(int index, CTextBufor& out) = 0;
   virtual CTextBufor* GetScreen(int index) = 0;
   virtual int StartPagination() = 0;
   virtual int OnPaginationDone();
-  virtual int Open(const CMyString& path) = 0;
+  [[nodiscard]] virtual int Open(const CMyString& path) = 0;
   virtual int SaveCache(int flag) = 0;
-  virtual int ExportText(const WCHAR* path) = 0;
+  [[nodiscard]] virtual int ExportText(const WCHAR* path) = 0;
   virtual void SetConsumed(int count);
 
   int UpdateMetrics();
@@ -107,7 +107,7 @@ class CFormat_General {
   void StopWorker();
   // Starts `work` as the new worker at idle priority, after StopWorker. The page map must have
   // been emptied by the caller. Returns kOutOfMemory when the thread cannot be created.
-  int StartWorker(std::function<void()> work);
+  [[nodiscard]] int StartWorker(std::function<void()> work);
   // The common end of every worker: status, state finished, then the done message.
   void EndWorker(PaginationStatus status);
   bool CancelRequested() const { return workerRequest.load() == kRequestCancel; }

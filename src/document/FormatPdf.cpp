@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "dialogs/FontSettings.h"
 #include "document/CacheFile.h"
 #include "document/PdfPagination.h"
 #include "platform/file.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ CFormat_PDF::~CFormat_PDF() {
 }
 
 int CFormat_PDF::OpenDocument() {
-  if (!engine_.HasTextEncoding()) return kNoTextEncoding;
+  if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
   switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_)) {
     case PdfOpenResult::Ok: break;
     case PdfOpenResult::Encrypted: return kDocumentEncrypted;

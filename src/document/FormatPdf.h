@@ -62,13 +62,13 @@ class CFormat_PDF final : public CFormat_General {
               bool loadCache);
   ~CFormat_PDF() override;
 
-  int GetScreenText(int index, CTextBufor& out) override;
+  [[nodiscard]] int GetScreenText(int index, CTextBufor& out) override;
   CTextBufor* GetScreen(int index) override;
   int StartPagination() override;
   int OnPaginationDone() override;
-  int Open(const CMyString&) override { return 0; }
+  [[nodiscard]] int Open(const CMyString&) override { return 0; }
   int SaveCache(int flag) override;
-  int ExportText(const WCHAR* path) override;
+  [[nodiscard]] int ExportText(const WCHAR* path) override;
 
   int PdfPageCount() const { return pdfPageCount_; }
   // The kept page texts and their extraction counts (tests and benchmarks look at them).
@@ -79,11 +79,11 @@ class CFormat_PDF final : public CFormat_General {
   int extractors = 0;
 
  private:
-  int OpenDocument();
+  [[nodiscard]] int OpenDocument();
   CacheUse LoadCache();
   // The screen's text into `out` (and screenStartsLine when `out` is screenText), put together
   // from the kept page texts. kScreenNotAvailable when its range does not lie within the document.
-  int ExtractScreenText(int index, CTextBufor& out);
+  [[nodiscard]] int ExtractScreenText(int index, CTextBufor& out);
   bool IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const;
   // The position of an entry's screen start within its own PDF page.
   static std::int32_t OwnPosition(const PageMapEntry& entry) { return entry.ownOffset != 0 ? entry.ownOffset : entry.offset; }

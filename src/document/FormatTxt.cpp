@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "dialogs/FontSettings.h"
 #include "document/CacheFile.h"
 #include "document/TextPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool CFormat_TXT::MappedRange(int index, int& start, int& length) {
 }
 
 int CFormat_TXT::GetScreenText(int index, CTextBufor& out) {
-  if (file_ == INVALID_HANDLE_VALUE) return kNoFileOpen;
+  if (file_ == INVALID_HANDLE_VALUE) return kNoUsableFile;
   int start = 0;
   int length = 0;
   if (!IsScreenAvailable(index) || !MappedRange(index, start, length)) return kScreenNotAvailable;

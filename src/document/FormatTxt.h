@@ -12,13 +12,13 @@ class CFormat_TXT final : public CFormat_General {
   explicit CFormat_TXT(HWND window);
   ~CFormat_TXT() override;
 
-  int GetScreenText(int index, CTextBufor& out) override;
+  [[nodiscard]] int GetScreenText(int index, CTextBufor& out) override;
   CTextBufor* GetScreen(int index) override;
   int StartPagination() override;
   int OnPaginationDone() override;
-  int Open(const CMyString& path) override;
+  [[nodiscard]] int Open(const CMyString& path) override;
   int SaveCache(int flag) override;
-  int ExportText(const WCHAR*) override { return 0; }
+  [[nodiscard]] int ExportText(const WCHAR*) override { return 0; }
   void SetConsumed(int count) override;
 
  private:

@@ -2,23 +2,14 @@
 // pagination worker; the font is deselected and the context released when it goes.
 #pragma once
 
-#include "platform/font.h"
+#include "platform/Scoped.h"
 
 class MeasuringContext {
  public:
-  MeasuringContext(HWND window, HFONT font) : window_(window), dc_(GetDC(window)) {
-    previous_ = SelectObject(dc_, font);
-  }
-  ~MeasuringContext() {
-    SelectObject(dc_, previous_);
-    ReleaseDC(window_, dc_);
-  }
-  MeasuringContext(const MeasuringContext&) = delete;
-  MeasuringContext& operator=(const MeasuringContext&) = delete;
-  HDC Get() const { return dc_; }
+  MeasuringContext(HWND window, HFONT font) : dc_(window), font_(dc_.Get(), font) {}
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HWND window_;
-  HDC dc_;
-  HGDIOBJ previous_;
+  ScopedDc dc_;
+  ScopedSelection font_;
 };

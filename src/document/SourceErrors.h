@@ -1,18 +1,25 @@
-// The error codes that document source operations return and keep in `openStatus`.
+// The status codes that document source operations return and keep in `openStatus`: 0 or one of
+// these negative numbers, one name for each. Callers, tests and tools compare them with ints (the
+// enumerators convert), so the numbers never change.
 #pragma once
 
-inline constexpr int kSourceOk = 0;
-inline constexpr int kScreenNotAvailable = -1;
-inline constexpr int kOutOfMemory = -3;
-inline constexpr int kNoTextEncoding = -4;
-inline constexpr int kNoWorker = -4;
-inline constexpr int kNoCacheVersion = -9;
-inline constexpr int kFileNotOpened = -101;
-inline constexpr int kFileSizeUnknown = -102;
-inline constexpr int kBadCacheFile = -103;
-inline constexpr int kNoFileOpen = -103;
-inline constexpr int kCacheNotWritten = -104;
-inline constexpr int kWriteFailed = -104;  // a file was created but not written whole
-inline constexpr int kNoFileName = -300;
-inline constexpr int kDocumentNotParsed = -301;
-inline constexpr int kDocumentEncrypted = -303;
+enum SourceStatus : int {
+  kSourceOk = 0,
+  kScreenNotAvailable = -1,
+  kOutOfMemory = -3,
+  // Something the call needs is missing: the PDF engine's text encoding for the code page (opening
+  // a PDF document), a finished pagination worker (OnPaginationDone).
+  kPrerequisiteMissing = -4,
+  kNoCacheVersion = -9,
+  kFileNotOpened = -101,
+  kFileSizeUnknown = -102,
+  // No usable file: a cache file refused before its versions are tried (not a regular file of a
+  // size it may have, or a header that is not whole and of the source's kind), or a plain-text
+  // source without its open file.
+  kNoUsableFile = -103,
+  // A file was created but not written whole: a cache file, an exported text.
+  kWriteFailed = -104,
+  kNoFileName = -300,
+  kDocumentNotParsed = -301,
+  kDocumentEncrypted = -303,
+};

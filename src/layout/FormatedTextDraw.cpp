@@ -1,5 +1,6 @@
 // Drawing a laid-out screen, whole or only some of its lines.
 #include "layout/FormatedText.h"
+#include "platform/Scoped.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -8,21 +9,12 @@ namespace {
 // placed but not shown.
 class OffscreenContext {
  public:
-  explicit OffscreenContext(HDC like) : dc_(CreateCompatibleDC(like)) {
-    if (dc_ != nullptr) oldFont_ = SelectObject(dc_, GetCurrentObject(like, OBJ_FONT));
-  }
-  ~OffscreenContext() {
-    if (dc_ == nullptr) return;
-    if (oldFont_ != nullptr) SelectObject(dc_, oldFont_);
-    DeleteDC(dc_);
-  }
-  OffscreenContext(const OffscreenContext&) = delete;
-  OffscreenContext& operator=(const OffscreenContext&) = delete;
-  HDC Get() const { return dc_; }
+  explicit OffscreenContext(HDC like) : dc_(like), font_(dc_.Get(), GetCurrentObject(like, OBJ_FONT)) {}
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HDC dc_;
-  HGDIOBJ oldFont_ = nullptr;
+  ScopedMemoryDc dc_;
+  ScopedSelection font_;
 };
 
 }  // namespace

@@ -23,16 +23,13 @@ CMyString::CMyString(const char* text) {
 }
 
 CMyString::CMyString(const WCHAR* text) {
-  char* narrow = WideToNarrow(text, -1);
-  if (narrow == nullptr) return;
-  const auto length = static_cast<int>(std::strlen(narrow));
-  if (length == 0) {
-    delete[] narrow;
-    return;
-  }
-  text_ = narrow;
-  length_ = length;
-  capacity_ = length;
+  const std::string narrow = WideToNarrow(text, -1);
+  if (narrow.empty()) return;
+  text_ = new (std::nothrow) char[narrow.size() + 1];
+  if (text_ == nullptr) return;
+  std::memcpy(text_, narrow.c_str(), narrow.size() + 1);
+  length_ = static_cast<int>(narrow.size());
+  capacity_ = length_;
 }
 
 CMyString::CMyString(const CMyString& other) {
@@ -88,9 +85,8 @@ void CMyString::AssignNarrow(const char* text, int length) {
 
 void CMyString::Empty() {
   delete[] text_;
-  delete[] wide_;
   text_ = nullptr;
-  wide_ = nullptr;
+  wide_.clear();
   length_ = 0;
   capacity_ = 0;
 }
@@ -100,8 +96,7 @@ bool CMyString::Reserve(int capacity, bool discard) {
   const int size = capacity + 2;
   char* block = new (std::nothrow) char[static_cast<std::size_t>(size)];
   if (block == nullptr) return false;
-  delete[] wide_;
-  wide_ = nullptr;
+  wide_.clear();
   const int kept = discard || text_ == nullptr ? 0 : std::min(length_, size - 1);
   if (kept > 0) std::memcpy(block, text_, static_cast<std::size_t>(kept));
   block[kept] = '\0';
@@ -123,8 +118,7 @@ void CMyString::Append(const char* text, int count) {
     if (!Reserve(GrowStep + length_ + count + 1, false)) return;
     if (own) text = text_ + offset;
   }
-  delete[] wide_;
-  wide_ = nullptr;
+  wide_.clear();
   std::memcpy(text_ + length_, text, static_cast<std::size_t>(count));
   length_ += count;
   text_[length_] = '\0';
@@ -137,11 +131,10 @@ void CMyString::AppendNumber(int value) {
 }
 
 const WCHAR* CMyString::GetWide() {
-  delete[] wide_;
-  wide_ = nullptr;
+  wide_.clear();
   if (text_ == nullptr || length_ == 0) return nullptr;
-  wide_ = NarrowToWide(0, text_, length_);
-  return wide_;
+  wide_ = NarrowToWide(text_, length_);
+  return wide_.c_str();
 }
 
 bool CMyString::IsEqual(const CMyString& a, const CMyString& b) {
@@ -168,27 +161,24 @@ CMyString CMyString::SplitAtLast(char character, bool before) const {
 
 CMyString CMyString::AfterLast(char character) const { return SplitAtLast(character, false); }
 
-char* WideToNarrow(const WCHAR* text, int count) {
-  if (text == nullptr) return nullptr;
+std::string WideToNarrow(const WCHAR* text, int count) {
+  if (text == nullptr) return {};
   if (count < 0) count = static_cast<int>(std::char_traits<WCHAR>::length(text));
   // One wide character may take up to three bytes in UTF-8, so the size is asked first.
   const int needed = count < 1 ? 0 : WideCharToMultiByte(CP_ACP, 0, text, count, nullptr, 0, nullptr, nullptr);
-  char* narrow = new (std::nothrow) char[static_cast<std::size_t>(needed) + 1];
-  if (narrow == nullptr) return nullptr;
-  if (needed > 0) WideCharToMultiByte(CP_ACP, 0, text, count, narrow, needed, nullptr, nullptr);
-  narrow[needed] = '\0';
+  if (needed <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(needed), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, count, narrow.data(), needed, nullptr, nullptr);
   return narrow;
 }
 
-WCHAR* NarrowToWide(int extra, const char* text, int count) {
-  if (text == nullptr) return nullptr;
-  if (extra < 0) extra = 0;
+std::u16string NarrowToWide(const char* text, int count) {
+  if (text == nullptr) return {};
   if (count < 0) count = static_cast<int>(std::strlen(text));
   const int needed = count < 1 ? 0 : MultiByteToWideChar(CP_ACP, 0, text, count, nullptr, 0);
-  WCHAR* wide = new (std::nothrow) WCHAR[static_cast<std::size_t>(needed) + 1 + static_cast<std::size_t>(extra)];
-  if (wide == nullptr) return nullptr;
-  if (needed > 0) MultiByteToWideChar(CP_ACP, 0, text, count, wide, needed);
-  wide[needed] = u'\0';
+  if (needed <= 0) return {};
+  std::u16string wide(static_cast<std::size_t>(needed), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, count, wide.data(), needed);
   return wide;
 }
 

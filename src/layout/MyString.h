@@ -2,6 +2,8 @@
 // device's ANSI code page, with a wide copy made on request.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 // Extra characters reserved whenever a string is built from narrow text or grows.
@@ -25,8 +27,7 @@ class CMyString {
   bool Reserve(int capacity, bool discard);
   void Append(const char* text, int count = -1);
   void AppendNumber(int value);
-  // A wide copy, or null when the string is empty or the copy cannot be made. Valid until the
-  // next GetWide or change.
+  // A wide copy, or null when the string is empty. Valid until the next GetWide or change.
   const WCHAR* GetWide();
   // Byte-wise and case-sensitive; an empty string equals an absent one.
   static bool IsEqual(const CMyString& a, const CMyString& b);
@@ -43,17 +44,15 @@ class CMyString {
   void AssignNarrow(const char* text, int length);
 
   char* text_ = nullptr;
-  WCHAR* wide_ = nullptr;
+  std::u16string wide_;
   int length_ = 0;
   int capacity_ = 0;
 };
 
-// Results are new buffers that the caller releases with delete[], or null when the text is null
-// or the buffer cannot be obtained. A negative count converts the whole text. The narrow buffer
-// is as large as the conversion needs plus the terminator; the wide one has room for `extra` more
-// characters after the terminator.
-char* WideToNarrow(const WCHAR* text, int count);
-WCHAR* NarrowToWide(int extra, const char* text, int count);
+// Conversions between the ANSI code page and UTF-16 of the first `count` units or bytes of
+// `text`; a negative count converts the whole text. A null text gives an empty string.
+std::string WideToNarrow(const WCHAR* text, int count);
+std::u16string NarrowToWide(const char* text, int count);
 // Lower-case every letter that has a simple lower case, up to the terminator; null does nothing.
 // Both work in place, so a character whose lower case needs a different number of units or bytes
 // stays as it is, and so does a stray byte of UTF-8 text whose lower case would join it to its

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Scoped.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -12,21 +13,6 @@ namespace {
 constexpr std::int32_t kWaitPeriod = 1000;
 constexpr std::int32_t kPageInterval = 1000;
 constexpr std::int32_t kMillisecondsPerMinute = 60000;
-
-// A solid one-pixel pen, deleted when it goes.
-class ScopedPen {
- public:
-  explicit ScopedPen(int systemColour) : pen_(CreatePen(PS_SOLID, 1, GetSysColor(systemColour))) {}
-  ScopedPen(const ScopedPen&) = delete;
-  ScopedPen& operator=(const ScopedPen&) = delete;
-  ~ScopedPen() {
-    if (pen_ != nullptr) DeleteObject(pen_);
-  }
-  HPEN Get() const { return pen_; }
-
- private:
-  HPEN pen_;
-};
 
 }  // namespace
 
@@ -193,12 +179,11 @@ int CPlayBack::PauseTick() {
 }
 
 void CPlayBack::DrawProgress(HDC dc, const RECT& area) const {
-  const ScopedPen passed(COLOR_ACTIVECAPTION);
-  const ScopedPen remaining(COLOR_INACTIVECAPTION);
+  const ScopedPen passed(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVECAPTION)));
+  const ScopedPen remaining(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_INACTIVECAPTION)));
   const int y = area.top + static_cast<int>((area.bottom - area.top - 5) * progress_);
-  HGDIOBJ previous = SelectObject(dc, passed.Get());
+  ScopedSelection pen(dc, passed.Get());
   Rectangle(dc, area.right - 3, area.top + 1, area.right - 1, y);
-  SelectObject(dc, remaining.Get());
+  pen.Select(remaining.Get());
   Rectangle(dc, area.right - 3, y, area.right - 1, area.bottom - 4);
-  SelectObject(dc, previous);
 }

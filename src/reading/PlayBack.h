@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dialogs/PlaybackSpeeds.h"
 #include "platform/types.h"
 
 // The main window's timer that drives playback.
@@ -16,10 +17,7 @@ inline constexpr std::int32_t PlaybackPaused = 1;
 inline constexpr std::int32_t PlaybackPlaying = 2;
 inline constexpr std::int32_t PlaybackWaiting = 3;  // waiting before advancing
 
-// Modes.
-inline constexpr std::int32_t PlayByPage = 0;
-inline constexpr std::int32_t PlayByWord = 1;
-inline constexpr std::int32_t PlayByLine = 2;
+// Modes: PlayByPage, PlayByWord, PlayByLine (dialogs/PlaybackSpeeds.h).
 
 // Action codes of OnTimer and BeginAdvance.
 inline constexpr int PlaybackProgress = 0;    // page mode: the progress bar changed
@@ -27,7 +25,7 @@ inline constexpr int PlaybackStep = 1;        // word or line mode: advance one 
 inline constexpr int PlaybackIdle = 2;        // nothing to do
 inline constexpr int PlaybackNextScreen = 3;  // show the next screen now
 
-class CPlayBack {
+class CPlayBack : public PlaybackSpeeds {
  public:
   CPlayBack() = default;
   CPlayBack(const CPlayBack&) = delete;
@@ -44,15 +42,15 @@ class CPlayBack {
   void Stop();
   void SetMode(std::int32_t mode);
   // Speeds below 1 are refused and change nothing.
-  void SetPageTime(std::int32_t milliseconds);
-  void SetWordsPerMinute(std::int32_t value);
-  void SetLinesPerMinute(std::int32_t value);
+  void SetPageTime(std::int32_t milliseconds) override;
+  void SetWordsPerMinute(std::int32_t value) override;
+  void SetLinesPerMinute(std::int32_t value) override;
   // Seconds to wait before the next screen; 0 means none.
-  void SetPause(std::int32_t seconds) { pause_ = seconds; }
+  void SetPause(std::int32_t seconds) override { pause_ = seconds; }
 
   // What the settings dialog shows for the current mode: whole seconds per page, words or lines
   // per minute.
-  std::int32_t GetSpeedValue() const;
+  std::int32_t GetSpeedValue() const override;
   // The action for one tick of the playback timer.
   int OnTimer();
   // The current screen is used up: PlaybackNextScreen, or PlaybackIdle when the wait begins.
@@ -63,13 +61,13 @@ class CPlayBack {
   void DrawProgress(HDC dc, const RECT& area) const;
 
   std::int32_t GetState() const { return state_; }
-  std::int32_t GetMode() const { return mode_; }
+  std::int32_t GetMode() const override { return mode_; }
   std::int32_t GetPageTime() const { return pageTime_; }
   std::int32_t GetInterval() const { return interval_; }
   std::int32_t GetElapsed() const { return elapsed_; }
   std::int32_t GetWordsPerMinute() const { return wordsPerMinute_; }
   std::int32_t GetLinesPerMinute() const { return linesPerMinute_; }
-  std::int32_t GetPause() const { return pause_; }
+  std::int32_t GetPause() const override { return pause_; }
   std::int32_t GetPauseCount() const { return pauseCount_; }
   double GetProgress() const { return progress_; }
   bool IsTimerActive() const { return timerActive_; }

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "dialogs/SettingsKeys.h"
 #include "platform/menu.h"
 #include "platform/registry.h"
 #include "resources/CommandIds.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ class AppTest : public DeviceTest {
 
   static HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
   static CFolianApp& App() { return *FolianApp; }
-  static CFormat_General* Document() { return FolianApp->Document; }
+  static CFormat_General* Document() { return FolianApp->Document.get(); }
 
   // Starts the viewer as `folian <path>` would; an empty path starts it without a document, with
   // the Open command left in the queue.
@@ -60,7 +60,7 @@ class AppTest : public DeviceTest {
   static bool WaitForPagination() {
     return headless::PumpUntil(
         [] {
-          const CFormat_General* document = FolianApp->Document;
+          const CFormat_General* document = FolianApp->Document.get();
           return document != nullptr && document->paginationStatus != kPaginationInProgress &&
                  document->workerState == kWorkerIdle;
         },

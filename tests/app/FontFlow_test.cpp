@@ -4,8 +4,9 @@
 
 #include "app/AppFixture.h"
 #include "dialogs/FontSettings.h"
-#include "dialogs/SettingsKeys.h"
 #include "resources/ResourceIds.h"
+#include "settings/DefaultFont.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <unistd.h>
 
 #include "app/AppFixture.h"
-#include "dialogs/SettingsKeys.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
+#include "settings/SettingsKeys.h"
 #include "support/PdfWriter.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/SaveLocations.h"
 #include "platform/dialog.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessShell.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/FontSettings.h"
 #include "platform/DialogScript.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessShell.h"
 #include "platform/platform.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
+#include "settings/DefaultFont.h"
 #include "support/DeviceFixture.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "dialogs/FontSettings.h"
-#include "dialogs/SettingsKeys.h"
 #include "platform/registry.h"
+#include "settings/DefaultFont.h"
+#include "settings/SettingsKeys.h"
 #include "support/DeviceFixture.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <iterator>
 #include <optional>
 
-#include "dialogs/FontSettings.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
 #include "document/SourceFixture.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "settings/DefaultFont.h"
 #include "support/PdfWriter.h"
 #include "support/ScopedEnv.h"
 
@@ -244,12 +244,12 @@ TEST_F(CacheFileTest, RejectsEveryUnusableFile) {
   const std::string pdfMap = Ints({1, 0, 0, 1, 10, 0, 1, 20, 0, 1, 30, 30});
   const RejectionCase cases[] = {
       {"no file", std::nullopt, DocumentKind::Text, kFileNotOpened},
-      {"short header", Header(1, 200, 200, 0).substr(0, 55), DocumentKind::Text, kBadCacheFile},
-      {"marker not 1", Header(2, 200, 200, 0) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
-      {"PDF file for a text source", Header(1, 200, 200, 1) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
-      {"text file for a PDF source", Header(1, 200, 200, 0) + Body200(12) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
-      {"version too new for text", Header(1, 200, 201, 0) + Body200(4) + textMap, DocumentKind::Text, kBadCacheFile},
-      {"version too new for PDF", Header(1, 210, 211, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kBadCacheFile},
+      {"short header", Header(1, 200, 200, 0).substr(0, 55), DocumentKind::Text, kNoUsableFile},
+      {"marker not 1", Header(2, 200, 200, 0) + Body200(4) + textMap, DocumentKind::Text, kNoUsableFile},
+      {"PDF file for a text source", Header(1, 200, 200, 1) + Body200(4) + textMap, DocumentKind::Text, kNoUsableFile},
+      {"text file for a PDF source", Header(1, 200, 200, 0) + Body200(12) + pdfMap, DocumentKind::Pdf, kNoUsableFile},
+      {"version too new for text", Header(1, 200, 201, 0) + Body200(4) + textMap, DocumentKind::Text, kNoUsableFile},
+      {"version too new for PDF", Header(1, 210, 211, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kNoUsableFile},
       {"version 210, oldest 211", Header(1, 211, 210, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},
       {"version 200, oldest 201", Header(1, 201, 200, 0) + Body200(4) + textMap, DocumentKind::Text, kNoCacheVersion},
       {"no version between the two", Header(1, 205, 209, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, kNoCacheVersion},

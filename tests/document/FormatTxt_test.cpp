@@ -359,7 +359,7 @@ TEST_F(FormatTxtTest, MissingFileIsReportedAndLeavesNoFileOpen) {
   EXPECT_EQ(boxes[0].owner, View());
 
   CTextBufor out;
-  EXPECT_EQ(source.GetScreenText(0, out), kNoFileOpen);
+  EXPECT_EQ(source.GetScreenText(0, out), kNoUsableFile);
   EXPECT_EQ(source.GetScreen(0), nullptr);
   EXPECT_EQ(source.StartPagination(), 0);
   EXPECT_EQ(source.workerState.load(), kWorkerIdle);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -190,7 +189,7 @@ TEST(MyString, SplitAtLast) {
 }
 
 TEST(MyString, WideToNarrow) {
-  EXPECT_EQ(WideToNarrow(nullptr, 3), nullptr);
+  EXPECT_EQ(WideToNarrow(nullptr, 3), "");
   const struct {
     std::u16string_view wide;
     int count;
@@ -202,32 +201,24 @@ TEST(MyString, WideToNarrow) {
       {u"\u20ACuro", -1, "\xE2\x82\xACuro"},
       {u"\U0001F600", -1, "\xF0\x9F\x98\x80"},
   };
-  for (const auto& c : cases) {
-    const std::unique_ptr<char[]> narrow(WideToNarrow(c.wide.data(), c.count));
-    ASSERT_NE(narrow, nullptr);
-    EXPECT_EQ(std::string_view(narrow.get()), c.narrow);
-  }
+  for (const auto& c : cases) EXPECT_EQ(WideToNarrow(c.wide.data(), c.count), c.narrow);
 }
 
-TEST(MyString, NarrowToWideLeavesRoomForASuffix) {
-  EXPECT_EQ(NarrowToWide(4, nullptr, -1), nullptr);
+TEST(MyString, NarrowToWide) {
+  EXPECT_EQ(NarrowToWide(nullptr, -1), u"");
   const struct {
     const char* narrow;
     int count;
-    std::u16string_view withSuffix;
+    std::u16string_view wide;
   } cases[] = {
-      {"doc.pdf", -1, u"doc.pdf.fpc"},
-      {"d\xC3\xB3" "c", -1, u"d\u00F3c.fpc"},
-      {"doc.pdf", 3, u"doc.fpc"},
-      {"doc.pdf", 0, u".fpc"},
+      {"doc.pdf", -1, u"doc.pdf"},
+      {"d\xC3\xB3" "c", -1, u"d\u00F3c"},
+      {"doc.pdf", 3, u"doc"},
+      {"doc.pdf", 0, u""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.narrow);
-    const std::unique_ptr<WCHAR[]> wide(NarrowToWide(4, c.narrow, c.count));
-    ASSERT_NE(wide, nullptr);
-    std::u16string_view(u".fpc").copy(wide.get() + std::char_traits<WCHAR>::length(wide.get()), 5);
-    wide[c.withSuffix.size()] = u'\0';
-    EXPECT_EQ(std::u16string_view(wide.get()), c.withSuffix);
+    EXPECT_EQ(NarrowToWide(c.narrow, c.count), c.wide);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "dialogs/PlatformFacts.h"
+#include "settings/PlatformFacts.h"
 #include "support/DeviceFixture.h"
 
 namespace {

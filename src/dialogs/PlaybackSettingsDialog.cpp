@@ -1,10 +1,11 @@
-#include "reading/PlaybackSettingsDialog.h"
+#include "dialogs/PlaybackSettingsDialog.h"
 
 #include <cstdint>
 #include <limits>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "platform/Scoped.h"
 #include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/messages.h"
@@ -25,18 +26,13 @@ constexpr int kNumberLength = 19;
 // The dialog's run: the playback it changes, the module of its resources and the bold label font,
 // deleted when the run ends.
 struct SettingsRun {
-  SettingsRun(CPlayBack* target, HINSTANCE module) : playback(target), instance(module) {}
+  SettingsRun(PlaybackSpeeds* target, HINSTANCE module) : playback(target), instance(module) {}
   SettingsRun(const SettingsRun&) = delete;
   SettingsRun& operator=(const SettingsRun&) = delete;
-  ~SettingsRun() { SetLabelFont(nullptr); }
-  void SetLabelFont(HFONT font) {
-    if (labelFont != nullptr) DeleteObject(labelFont);
-    labelFont = font;
-  }
 
-  CPlayBack* playback;
+  PlaybackSpeeds* playback;
   HINSTANCE instance;
-  HFONT labelFont = nullptr;
+  ScopedFont labelFont;
 };
 
 SettingsRun* run = nullptr;
@@ -60,7 +56,7 @@ std::int64_t ReadNumber(HWND dialog, int id) {
 
 void ShowError(HWND dialog, const WCHAR* text) { MessageBoxW(dialog, text, u"Error", MB_ICONERROR); }
 
-void FillControls(HWND dialog, const CPlayBack& playback) {
+void FillControls(HWND dialog, const PlaybackSpeeds& playback) {
   switch (playback.GetMode()) {
     case PlayByWord: SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Words Per Minute"); break;
     case PlayByLine: SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Lines Per Minute"); break;
@@ -72,7 +68,7 @@ void FillControls(HWND dialog, const CPlayBack& playback) {
 
 // The speed applies at once, for the current mode; a refused pause keeps the dialog open with the
 // new speed already applied.
-void Apply(HWND dialog, CPlayBack& playback) {
+void Apply(HWND dialog, PlaybackSpeeds& playback) {
   const std::int64_t speed = ReadNumber(dialog, IDC_SPEED);
   if (speed < 1) {
     ShowError(dialog, u"Incorrect value");
@@ -103,8 +99,8 @@ INT_PTR OnInitDialog(HWND dialog) {
     EndDialog(dialog, -1);
     return TRUE;
   }
-  run->SetLabelFont(CreateBoldUiFont());
-  StretchDialogControls(dialog, run->labelFont);
+  run->labelFont.Reset(CreateBoldUiFont());
+  StretchDialogControls(dialog, run->labelFont.Get());
   FillControls(dialog, *run->playback);
   SetFocus(GetDlgItem(dialog, IDC_SPEED));
   return FALSE;
@@ -125,7 +121,7 @@ INT_PTR PlaybackSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       SetFocus(GetDlgItem(dialog, IDC_SPEED));
       return TRUE;
     case WM_SIZE:
-      StretchDialogControls(dialog, run->labelFont);
+      StretchDialogControls(dialog, run->labelFont.Get());
       return TRUE;
     case WM_HOTKEY:
       return PassBackToFocus(message, wParam, lParam);
@@ -150,7 +146,7 @@ INT_PTR PlaybackSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   }
 }
 
-INT_PTR ShowPlaybackSettings(HWND owner, HINSTANCE instance, CPlayBack* playback) {
+INT_PTR ShowPlaybackSettings(HWND owner, HINSTANCE instance, PlaybackSpeeds* playback) {
   if (playback == nullptr) return -1;
   SettingsRun settings(playback, instance);
   run = &settings;

@@ -1,5 +1,5 @@
 // The Playback Settings dialog driven by keys on the headless device.
-#include "reading/PlaybackSettingsDialog.h"
+#include "dialogs/PlaybackSettingsDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessShell.h"
 #include "platform/headless/InputScript.h"
 #include "platform/platform.h"
+#include "reading/PlayBack.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 #include "support/DeviceFixture.h"

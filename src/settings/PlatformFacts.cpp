@@ -1,7 +1,8 @@
-#include "dialogs/PlatformFacts.h"
+#include "settings/PlatformFacts.h"
 
 #include <string_view>
 
+#include "platform/Scoped.h"
 #include "platform/font.h"
 #include "platform/system.h"
 
@@ -18,9 +19,7 @@ bool IsPocketPCPlatform() {
 void DetectPlatform() {
   IsPocketPC = IsPocketPCPlatform();
 
-  HDC dc = GetDC(nullptr);
-  IsHighDpi = GetDeviceCaps(dc, LOGPIXELSX) >= 130;
-  ReleaseDC(nullptr, dc);
+  IsHighDpi = GetDeviceCaps(ScopedDc(nullptr).Get(), LOGPIXELSX) >= 130;
 
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof(version);
