@@ -5,6 +5,7 @@
 #include "platform/ControlBase.h"
 #include "platform/ControlProcs.h"
 #include "platform/ModalLoop.h"
+#include "platform/WindowRecords.h"
 #include "platform/gdi.h"
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/MessageQueue.h"
+#include "platform/TimerTable.h"
+#include "platform/WindowRecords.h"
 #include "platform/device.h"
-#include "platform/SystemClasses.h"
-#include "platform/gdi.h"
+#include "platform/rects.h"
 
 namespace {
 
@@ -34,9 +36,10 @@ constexpr int kSoftKeyBarHeight = 26;
 }  // namespace
 
 DeviceCore::DeviceCore(DeviceBackend& backend)
-    : backend_(backend), uiThread_(std::this_thread::get_id()), queue_(backend) {
-  RegisterSystemClasses(*this);
-}
+    : backend_(backend),
+      uiThread_(std::this_thread::get_id()),
+      queue_(std::make_unique<MessageQueue>(backend)),
+      timers_(std::make_unique<TimerTable>()) {}
 
 DeviceCore::~DeviceCore() = default;
 
@@ -126,7 +129,7 @@ bool DeviceCore::DestroyWindow(HWND hwnd) {
   if (window == nullptr) return true;
   std::vector<HWND> children = window->children;
   for (HWND child : children) DestroyWindow(child);
-  timers_.KillAll(hwnd);
+  timers_->KillAll(hwnd);
   Unlink(hwnd);
   return true;
 }
@@ -195,13 +198,13 @@ bool DeviceCore::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   msg.wParam = wParam;
   msg.lParam = lParam;
   msg.time = static_cast<DWORD>(backend_.Clock().Now().count());
-  queue_.Post(msg);
+  queue_->Post(msg);
   return true;
 }
 
 LRESULT DeviceCore::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsUiThread()) {
-    return queue_.SendAcross([this, hwnd, message, wParam, lParam] { return Send(hwnd, message, wParam, lParam); });
+    return queue_->SendAcross([this, hwnd, message, wParam, lParam] { return Send(hwnd, message, wParam, lParam); });
   }
   Window* window = Find(hwnd);
   if (window == nullptr) return 0;
@@ -219,14 +222,14 @@ LRESULT DeviceCore::Dispatch(const MSG& msg) {
 }
 
 std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-  queue_.RunSentCalls();
+  queue_->RunSentCalls();
   auto accept = [&](const MSG& msg) {
     // Thread messages (no window) come only to an unfiltered GetMessageW.
     bool forWindow = filter == nullptr || (msg.hwnd != nullptr && MatchesFilter(msg.hwnd, filter));
     return InRange(msg.message, filterMin, filterMax) && forWindow;
   };
-  if (auto msg = queue_.TakePosted(accept, remove)) return msg;
-  if (auto code = queue_.TakeQuit(remove)) {
+  if (auto msg = queue_->TakePosted(accept, remove)) return msg;
+  if (auto code = queue_->TakeQuit(remove)) {
     MSG quit{};
     quit.message = WM_QUIT;
     quit.wParam = static_cast<WPARAM>(*code);
@@ -245,7 +248,7 @@ std::optional<MSG> DeviceCore::TakeReady(HWND filter, UINT filterMin, UINT filte
     }
   }
   if (InRange(WM_TIMER, filterMin, filterMax)) {
-    if (auto due = timers_.TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove)) return due;
+    if (auto due = timers_->TakeDue(backend_.Clock().Now(), filter, &MatchesFilter, remove)) return due;
   }
   if (idleHook_) idleHook_();
   return std::nullopt;
@@ -285,19 +288,33 @@ bool DeviceCore::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
       return msg->message != WM_QUIT;
     }
     std::optional<Duration> wait;
-    if (auto due = timers_.NextDue()) wait = backend_.Clock().RealWaitUntil(*due);
+    if (auto due = timers_->NextDue()) wait = backend_.Clock().RealWaitUntil(*due);
     backend_.WaitForInput(wait);
   }
 }
 
 UINT_PTR DeviceCore::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (hwnd != nullptr && Find(hwnd) == nullptr) return 0;
-  UINT_PTR result = timers_.Set(hwnd, id, elapseMs, proc, backend_.Clock().Now());
+  UINT_PTR result = timers_->Set(hwnd, id, elapseMs, proc, backend_.Clock().Now());
   backend_.Wake();
   return result;
 }
 
-bool DeviceCore::KillTimer(HWND hwnd, UINT_PTR id) { return timers_.Kill(hwnd, id); }
+bool DeviceCore::KillTimer(HWND hwnd, UINT_PTR id) { return timers_->Kill(hwnd, id); }
+
+std::optional<DeviceCore::Duration> DeviceCore::NextTimerDue() const { return timers_->NextDue(); }
+
+void DeviceCore::PostQuit(int exitCode) { queue_->PostQuit(exitCode); }
+
+void DeviceCore::RunSentCalls() { queue_->RunSentCalls(); }
+
+LRESULT DeviceCore::PaintByDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return defaultPaint_ != nullptr ? defaultPaint_(hwnd, message, wParam, lParam) : 0;
+}
+
+int DeviceCore::RunMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+  return messageBoxRunner_ != nullptr ? messageBoxRunner_(owner, text, caption, type) : 0;
+}
 
 int DeviceCore::AddKeyFilter(KeyFilter filter) {
   keyFilters_.emplace_back(nextKeyFilter_, std::move(filter));

@@ -111,34 +111,30 @@ HWND DialogOf(HWND hwnd) {
   return nullptr;
 }
 
-LONG_PTR GetDialogLong(HWND hwnd, int index) {
-  DialogState* state = FindDialogState(hwnd);
-  if (state == nullptr) return 0;
+LONG_PTR DialogState::GetLong(int index) const {
   switch (index) {
     case DWL_MSGRESULT:
-      return state->msgResult;
+      return msgResult;
     case DWL_DLGPROC:
-      return reinterpret_cast<LONG_PTR>(state->proc);
+      return reinterpret_cast<LONG_PTR>(proc);
     case DWL_USER:
-      return state->user;
+      return user;
     default:
       return 0;
   }
 }
 
-LONG_PTR SetDialogLong(HWND hwnd, int index, LONG_PTR value) {
-  DialogState* state = FindDialogState(hwnd);
-  if (state == nullptr) return 0;
-  const LONG_PTR previous = GetDialogLong(hwnd, index);
+LONG_PTR DialogState::SetLong(int index, LONG_PTR value) {
+  const LONG_PTR previous = GetLong(index);
   switch (index) {
     case DWL_MSGRESULT:
-      state->msgResult = value;
+      msgResult = value;
       break;
     case DWL_DLGPROC:
-      state->proc = reinterpret_cast<DLGPROC>(value);
+      proc = reinterpret_cast<DLGPROC>(value);
       break;
     case DWL_USER:
-      state->user = value;
+      user = value;
       break;
     default:
       return 0;

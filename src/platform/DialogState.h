@@ -1,7 +1,8 @@
-// What the device keeps for a running dialog, shared by the dialog files and the window calls.
+// What the device keeps for a running dialog, shared by the dialog files and the controls.
 #pragma once
 
 #include "platform/DeviceCore.h"
+#include "platform/WindowRecords.h"
 #include "platform/dialog.h"
 
 struct DialogState : WindowExtra {
@@ -13,16 +14,16 @@ struct DialogState : WindowExtra {
   LONG_PTR user = 0;       // DWL_USER
   bool ended = false;
   INT_PTR result = 0;
+
+  // The DWL_ values of GetWindowLongPtrW and SetWindowLongPtrW.
+  LONG_PTR GetLong(int index) const override;
+  LONG_PTR SetLong(int index, LONG_PTR value) override;
 };
 
 // The state of `hwnd` when it is a dialog, else null.
 DialogState* FindDialogState(HWND hwnd);
 // `hwnd` itself or its nearest ancestor that is a dialog, else null.
 HWND DialogOf(HWND hwnd);
-
-// The DWL_ values of GetWindowLongPtrW and SetWindowLongPtrW; 0 for other windows.
-LONG_PTR GetDialogLong(HWND hwnd, int index);
-LONG_PTR SetDialogLong(HWND hwnd, int index, LONG_PTR value);
 
 // Called by a control (or the dialog) with a key it did not take: gives it to an up-down bound to
 // the control, moves the focus or sends IDOK (dialog.h). Outside a dialog the key goes to the

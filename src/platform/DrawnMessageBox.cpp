@@ -138,7 +138,3 @@ int RunDrawnMessageBox(HWND owner, std::u16string_view text, std::u16string_view
   }
   return result;
 }
-
-int DeviceBackend::ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
-  return RunDrawnMessageBox(owner, text, caption, type);
-}

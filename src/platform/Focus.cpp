@@ -1,7 +1,6 @@
 // Keyboard focus and the active top-level window.
 #include "platform/DeviceCore.h"
-#include "platform/PeerInstance.h"
-#include "platform/gdi.h"
+#include "platform/WindowRecords.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ HWND GetFocus() { return Core().FocusWindow(); }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   HWND target = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) & ~std::uintptr_t{1});
-  if (PeerInstances& peers = Device::Current().Peers(); peers.IsRemote(target)) {
+  if (PeerWindows& peers = Device::Current().Peers(); peers.IsRemote(target)) {
     return peers.BringToFront(target) ? TRUE : FALSE;
   }
   target = TopLevelOf(target);

@@ -1,21 +1,15 @@
-// Starting the help viewer, the browser and documents: xdg-open with one argument, spawned with
-// an argument vector and never through a shell.
-#include <spawn.h>
-#include <sys/wait.h>
-
+// Starting the help viewer, the browser and documents: xdg-open with one argument, started by the
+// backend with an argument vector and never through a shell.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/ShellState.h"
 #include "platform/device.h"
 #include "platform/shell.h"
-
-extern char** environ;
 
 namespace {
 
@@ -84,18 +78,6 @@ bool Start(std::vector<std::string> argv) {
 }
 
 }  // namespace
-
-bool DeviceBackend::Launch(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  // Reaped in the background: the opener may run as long as the program it opens.
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-  return true;
-}
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
   if (info == nullptr || info->lpFile == nullptr) return FALSE;

@@ -2,17 +2,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/device.h"
 
 namespace {
 
@@ -40,20 +36,6 @@ std::optional<sockaddr_un> SocketAddress(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> DefaultInstanceDir() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') return runtime;
-  // Without a runtime folder: a folder of our own in /tmp that nobody else may enter.
-  const std::filesystem::path fallback = "/tmp/folian-" + std::to_string(geteuid());
-  if (mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  struct stat info {};
-  if (lstat(fallback.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-      (info.st_mode & 077) != 0) {
-    std::fprintf(stderr, "folian: %s is not a private folder; single instance is off\n", fallback.c_str());
-    return std::nullopt;
-  }
-  return fallback;
-}
 
 std::string PeerSocketName(std::u16string_view className) {
   std::string name = "folian-";

@@ -1,7 +1,7 @@
 // Rectangle arithmetic. A rectangle is empty when it has no width or no height.
 #include <algorithm>
 
-#include "platform/gdi.h"
+#include "platform/rects.h"
 
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
   if (rect == nullptr) return FALSE;

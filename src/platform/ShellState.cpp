@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
+#include "platform/DrawnMessageBox.h"
 #include "platform/ShellWindows.h"
 #include "platform/device.h"
 #include "platform/font.h"
@@ -11,9 +12,11 @@ ShellState::ShellState(DeviceCore& core) : core_(core) {
   RegisterShellWindowClasses(core);
   keyFilter_ = core.AddKeyFilter([this](UINT vk) { return OnKey(vk); });
   core.SetIdleHook([this] { chrome_.Refresh(); });
+  core.SetMessageBoxRunner(&RunDrawnMessageBox);
 }
 
 ShellState::~ShellState() {
+  core_.SetMessageBoxRunner(nullptr);
   core_.SetIdleHook(nullptr);
   core_.RemoveKeyFilter(keyFilter_);
   for (HFONT font : fonts_) {

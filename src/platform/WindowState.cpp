@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
-#include "platform/DialogState.h"
-#include "platform/gdi.h"
+#include "platform/WindowRecords.h"
+#include "platform/rects.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     case GWL_WNDPROC:
       return reinterpret_cast<LONG_PTR>(window->proc);
     default:
-      return GetDialogLong(hwnd, index);
+      return window->extra != nullptr ? window->extra->GetLong(index) : 0;
   }
 }
 
@@ -157,7 +157,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       window->proc = reinterpret_cast<WNDPROC>(value);
       break;
     default:
-      return SetDialogLong(hwnd, index, value);
+      return window->extra != nullptr ? window->extra->SetLong(index, value) : 0;
   }
   return previous;
 }

@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
-#include "platform/PeerInstance.h"
+#include "platform/WindowRecords.h"
 #include "platform/device.h"
-#include "platform/gdi.h"
 
 namespace {
 DeviceCore& Core() { return Device::Current().Core(); }
-PeerInstances& Peers() { return Device::Current().Peers(); }
+PeerWindows& Peers() { return Device::Current().Peers(); }
 }  // namespace
 
 WORD RegisterClassW(const WNDCLASSW* wc) {
@@ -91,18 +90,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      BeginPaint(hwnd, &paint);
-      EndPaint(hwnd, &paint);
-      return 0;
-    }
-    case WM_ERASEBKGND: {
-      Window* window = Core().Find(hwnd);
-      RECT client{};
-      if (window == nullptr || window->windowClass->background == nullptr || !GetClientRect(hwnd, &client)) return 0;
-      return FillRect(reinterpret_cast<HDC>(wParam), &client, window->windowClass->background) != 0 ? 1 : 0;
-    }
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+      return Core().PaintByDefault(hwnd, message, wParam, lParam);
     case WM_SETTEXT: {
       Window* window = Core().Find(hwnd);
       if (window == nullptr) return FALSE;
