@@ -5,7 +5,7 @@
 #include <locale.h>
 #include <string>
 
-#include "platform/FileErrors.h"
+#include "FileErrors.h"
 #include "platform/datetime.h"
 #include "platform/file.h"
 

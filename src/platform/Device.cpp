@@ -10,7 +10,7 @@
 #include "platform/GdiTable.h"
 #include "platform/Painting.h"
 #include "platform/PeerInstance.h"
-#include "platform/RegistryStore.h"
+#include "RegistryStore.h"
 #include "platform/ShellState.h"
 #include "platform/SystemClasses.h"
 

@@ -1,6 +1,6 @@
 #include "platform/registry.h"
 
-#include "platform/RegistryStore.h"
+#include "RegistryStore.h"
 #include "platform/device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/FileHandles.h"
+#include "FileHandles.h"
 
 HANDLE HandleTable::Add(std::shared_ptr<HandleObject> object) {
   std::lock_guard lock(mutex_);

@@ -1,4 +1,4 @@
-#include "platform/FileErrors.h"
+#include "FileErrors.h"
 
 #include <sys/stat.h>
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FileErrors.h"
-#include "platform/FileHandles.h"
-#include "platform/FileInfo.h"
-#include "platform/FileText.h"
+#include "FileErrors.h"
+#include "FileHandles.h"
+#include "FileInfo.h"
+#include "FileText.h"
 #include "platform/file.h"
 
 namespace {

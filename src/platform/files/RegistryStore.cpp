@@ -17,7 +17,7 @@
 // The file is replaced atomically: the text goes to "registry.tmp" beside it, is synced, and is
 // renamed over the old file; then the folder is synced. The folder is made with mode 0700 and the
 // file has mode 0600.
-#include "platform/RegistryStore.h"
+#include "RegistryStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@
 #include <type_traits>
 
 #include "platform/FileDescriptor.h"
-#include "platform/FileText.h"
+#include "FileText.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "platform/FileText.h"
+#include "FileText.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
-#include "platform/FileErrors.h"
+#include "FileErrors.h"
 #include "platform/file.h"
 
 std::optional<std::string> NativeFromWide(std::u16string_view wide) {

@@ -8,9 +8,9 @@
 #include <ctime>
 #include <string>
 
-#include "platform/FileErrors.h"
-#include "platform/FileInfo.h"
-#include "platform/FileText.h"
+#include "FileErrors.h"
+#include "FileInfo.h"
+#include "FileText.h"
 #include "platform/file.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/FileErrors.h"
-#include "platform/FileHandles.h"
-#include "platform/FileText.h"
+#include "FileErrors.h"
+#include "FileHandles.h"
+#include "FileText.h"
 
 namespace {
 

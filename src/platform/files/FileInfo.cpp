@@ -1,4 +1,4 @@
-#include "platform/FileInfo.h"
+#include "FileInfo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
