@@ -4,8 +4,8 @@
 
 #include "platform/ControlBase.h"
 #include "platform/ControlProcs.h"
-#include "platform/ModalLoop.h"
-#include "platform/WindowRecords.h"
+#include "ModalLoop.h"
+#include "WindowRecords.h"
 #include "platform/gdi.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/FontTable.h"
 #include "platform/GdiTable.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 
 Canvas CanvasOf(const DeviceContext& context) {
   Canvas canvas;

@@ -3,7 +3,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/PopupMenuLayout.h"
 #include "platform/ShellState.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/colors.h"
 #include "platform/cursor.h"
 #include "platform/device.h"

@@ -5,7 +5,7 @@
 #include "platform/DialogState.h"
 #include "platform/GdiTable.h"
 #include "platform/ShellState.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/device.h"
 
 namespace inspection {

@@ -1,6 +1,6 @@
 // Modal dialogs from templates: creation, the dialog window procedure and the modal run.
 #include "platform/DialogState.h"
-#include "platform/ModalLoop.h"
+#include "ModalLoop.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 

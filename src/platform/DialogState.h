@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/DeviceCore.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/dialog.h"
 
 struct DialogState : WindowExtra {

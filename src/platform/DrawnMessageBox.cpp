@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/DeviceCore.h"
-#include "platform/ModalLoop.h"
+#include "ModalLoop.h"
 #include "platform/PopupMenuLayout.h"
 #include "platform/ShellState.h"
 #include "platform/ShellWindows.h"

@@ -1,5 +1,5 @@
 // TrackPopupMenuEx: the shown menu run as a modal loop on the one queue.
-#include "platform/ModalLoop.h"
+#include "ModalLoop.h"
 #include "platform/ShellState.h"
 #include "platform/device.h"
 #include "platform/menu.h"

@@ -3,7 +3,7 @@
 
 #include "platform/DeviceCore.h"
 #include "platform/FontTable.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/gdi.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "platform/DeviceCore.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/controls.h"
 #include "platform/device.h"
 #include "platform/shell.h"

@@ -5,7 +5,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/ShellState.h"
 #include "platform/ShellWindows.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"

@@ -1,4 +1,4 @@
-#include "platform/MessageQueue.h"
+#include "MessageQueue.h"
 
 #include "platform/device.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/MessageQueue.h"
-#include "platform/TimerTable.h"
-#include "platform/WindowRecords.h"
+#include "MessageQueue.h"
+#include "TimerTable.h"
+#include "WindowRecords.h"
 #include "platform/device.h"
 #include "platform/rects.h"
 

@@ -1,4 +1,4 @@
-#include "platform/TimerTable.h"
+#include "TimerTable.h"
 
 #include <algorithm>
 

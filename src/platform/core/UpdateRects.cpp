@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "platform/DeviceCore.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/rects.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 #include "platform/device.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ModalLoop.h"
+#include "ModalLoop.h"
 
 #include "platform/window.h"
 

@@ -1,6 +1,6 @@
 // Keyboard focus and the active top-level window.
 #include "platform/DeviceCore.h"
-#include "platform/WindowRecords.h"
+#include "WindowRecords.h"
 
 namespace {
 
