@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "platform/DeviceCore.h"
-#include "platform/FontTable.h"
-#include "platform/GdiTable.h"
-#include "platform/Painting.h"
+#include "FontTable.h"
+#include "GdiTable.h"
+#include "Painting.h"
 #include "platform/PeerInstance.h"
 #include "RegistryStore.h"
 #include "platform/ShellState.h"

@@ -3,7 +3,7 @@
 #include "platform/ControlBase.h"
 #include "platform/DeviceCore.h"
 #include "platform/DialogState.h"
-#include "platform/GdiTable.h"
+#include "GdiTable.h"
 #include "platform/ShellState.h"
 #include "WindowRecords.h"
 #include "platform/device.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DeviceFont.h"
-#include "platform/DrawState.h"
+#include "DeviceFont.h"
+#include "DrawState.h"
 #include "platform/Surface.h"
 
 // The pen positions of a line: where each UTF-16 unit's character starts (the second unit of a

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/DrawState.h"
+#include "DrawState.h"
 #include "platform/Surface.h"
 
 class DeviceFont;

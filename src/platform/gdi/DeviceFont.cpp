@@ -1,4 +1,4 @@
-#include "platform/DeviceFont.h"
+#include "DeviceFont.h"
 
 #include <unicode/uchar.h>
 

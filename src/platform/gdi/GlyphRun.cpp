@@ -1,4 +1,4 @@
-#include "platform/GlyphRun.h"
+#include "GlyphRun.h"
 
 #include FT_SYNTHESIS_H
 

@@ -1,4 +1,4 @@
-#include "platform/FontLibrary.h"
+#include "FontLibrary.h"
 
 #include <unicode/unistr.h>
 

@@ -1,8 +1,8 @@
-#include "platform/DcDrawing.h"
+#include "DcDrawing.h"
 
 #include "platform/DeviceCore.h"
-#include "platform/FontTable.h"
-#include "platform/GdiTable.h"
+#include "FontTable.h"
+#include "GdiTable.h"
 #include "WindowRecords.h"
 
 Canvas CanvasOf(const DeviceContext& context) {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/DcDrawing.h"
-#include "platform/FontTable.h"
-#include "platform/GdiTable.h"
+#include "DcDrawing.h"
+#include "FontTable.h"
+#include "GdiTable.h"
 #include "platform/PngFiles.h"
 #include "platform/gdi.h"
 

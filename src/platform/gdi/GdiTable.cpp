@@ -1,4 +1,4 @@
-#include "platform/GdiTable.h"
+#include "GdiTable.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/FontLibrary.h"
+#include "FontLibrary.h"
 #include "platform/font.h"
 
 // Where a character's glyph comes from: the face that has it (the font's own or a fallback; the

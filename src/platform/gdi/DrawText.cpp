@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/DcDrawing.h"
-#include "platform/GlyphRun.h"
+#include "DcDrawing.h"
+#include "GlyphRun.h"
 #include "platform/gdi.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/FontTable.h"
+#include "FontTable.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "platform/DeviceCore.h"
-#include "platform/DeviceFont.h"
-#include "platform/GdiTable.h"
+#include "DeviceFont.h"
+#include "GdiTable.h"
 #include "platform/font.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The colours, background mode and selected objects of a device context.
 #include <utility>
 
-#include "platform/DcDrawing.h"
-#include "platform/FontTable.h"
+#include "DcDrawing.h"
+#include "FontTable.h"
 #include "platform/gdi.h"
 
 namespace {

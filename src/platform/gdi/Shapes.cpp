@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/DcDrawing.h"
-#include "platform/GdiTable.h"
+#include "DcDrawing.h"
+#include "GdiTable.h"
 #include "platform/gdi.h"
 
 namespace {

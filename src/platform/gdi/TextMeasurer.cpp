@@ -1,7 +1,7 @@
 #include "platform/TextMeasurer.h"
 
-#include "platform/DeviceFont.h"
-#include "platform/FontTable.h"
+#include "DeviceFont.h"
+#include "FontTable.h"
 
 namespace {
 

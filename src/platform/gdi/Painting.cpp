@@ -1,8 +1,8 @@
 // BeginPaint, EndPaint and WM_ERASEBKGND: the window contexts of painting.
-#include "platform/Painting.h"
+#include "Painting.h"
 
 #include "platform/DeviceCore.h"
-#include "platform/FontTable.h"
+#include "FontTable.h"
 #include "WindowRecords.h"
 #include "platform/gdi.h"
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/DrawState.h"
+#include "DrawState.h"
 #include "platform/device.h"
 
 class DeviceFont;

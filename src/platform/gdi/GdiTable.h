@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "platform/DrawState.h"
+#include "DrawState.h"
 #include "platform/Surface.h"
 #include "platform/device.h"
 
