@@ -11,7 +11,7 @@
 #include "Painting.h"
 #include "platform/PeerInstance.h"
 #include "RegistryStore.h"
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/SystemClasses.h"
 
 Device::Device(DeviceOptions options)

@@ -4,7 +4,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/DialogState.h"
 #include "GdiTable.h"
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "WindowRecords.h"
 #include "platform/device.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/dialog.h"
 #include "platform/file.h"

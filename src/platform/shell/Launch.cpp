@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/shell.h"
 

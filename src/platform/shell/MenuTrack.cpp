@@ -1,6 +1,6 @@
 // TrackPopupMenuEx: the shown menu run as a modal loop on the one queue.
 #include "ModalLoop.h"
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/menu.h"
 #include "platform/window.h"

@@ -1,4 +1,4 @@
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/cursor.h"
 #include "platform/device.h"
 

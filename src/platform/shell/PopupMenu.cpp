@@ -1,11 +1,11 @@
-#include "platform/PopupMenu.h"
+#include "PopupMenu.h"
 
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
-#include "platform/PopupMenuLayout.h"
-#include "platform/ShellState.h"
-#include "platform/ShellWindows.h"
+#include "PopupMenuLayout.h"
+#include "ShellState.h"
+#include "ShellWindows.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
 

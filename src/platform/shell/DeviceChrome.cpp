@@ -1,8 +1,8 @@
-#include "platform/DeviceChrome.h"
+#include "DeviceChrome.h"
 
 #include "platform/DeviceCore.h"
-#include "platform/PopupMenuLayout.h"
-#include "platform/ShellState.h"
+#include "PopupMenuLayout.h"
+#include "ShellState.h"
 #include "WindowRecords.h"
 #include "platform/colors.h"
 #include "platform/cursor.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/DeviceChrome.h"
-#include "platform/MenuTable.h"
-#include "platform/PopupMenu.h"
-#include "platform/SoftKeyBars.h"
+#include "DeviceChrome.h"
+#include "MenuTable.h"
+#include "PopupMenu.h"
+#include "SoftKeyBars.h"
 #include "platform/resource.h"
 
 class DeviceCore;

@@ -6,9 +6,9 @@
 
 #include "platform/DeviceCore.h"
 #include "ModalLoop.h"
-#include "platform/PopupMenuLayout.h"
-#include "platform/ShellState.h"
-#include "platform/ShellWindows.h"
+#include "PopupMenuLayout.h"
+#include "ShellState.h"
+#include "ShellWindows.h"
 #include "platform/colors.h"
 #include "platform/device.h"
 #include "platform/gdi.h"

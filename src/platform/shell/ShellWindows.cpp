@@ -1,4 +1,4 @@
-#include "platform/ShellWindows.h"
+#include "ShellWindows.h"
 
 #include "platform/DeviceCore.h"
 

@@ -1,6 +1,6 @@
 // The resources of registered modules: strings and accelerator tables.
 #include "platform/DeviceCore.h"
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/resource.h"
 

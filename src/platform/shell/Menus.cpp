@@ -1,8 +1,8 @@
 // The menu calls over the device's menu table.
 #include <algorithm>
 
-#include "platform/MenuTable.h"
-#include "platform/ShellState.h"
+#include "MenuTable.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/menu.h"
 #include "platform/resource.h"

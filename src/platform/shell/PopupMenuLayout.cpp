@@ -1,9 +1,9 @@
-#include "platform/PopupMenuLayout.h"
+#include "PopupMenuLayout.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/colors.h"
 #include "platform/device.h"
 #include "platform/gdi.h"

@@ -1,4 +1,4 @@
-#include "platform/MenuTable.h"
+#include "MenuTable.h"
 
 #include "platform/menu.h"
 

@@ -1,10 +1,10 @@
-#include "platform/SoftKeyBars.h"
+#include "SoftKeyBars.h"
 
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
-#include "platform/ShellState.h"
-#include "platform/ShellWindows.h"
+#include "ShellState.h"
+#include "ShellWindows.h"
 #include "WindowRecords.h"
 #include "platform/device.h"
 #include "platform/gdi.h"

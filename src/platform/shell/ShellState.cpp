@@ -1,10 +1,10 @@
-#include "platform/ShellState.h"
+#include "ShellState.h"
 
 #include <algorithm>
 
 #include "platform/DeviceCore.h"
 #include "platform/DrawnMessageBox.h"
-#include "platform/ShellWindows.h"
+#include "ShellWindows.h"
 #include "platform/device.h"
 #include "platform/font.h"
 

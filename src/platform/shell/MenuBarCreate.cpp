@@ -1,7 +1,7 @@
 // SHCreateMenuBar and SHFindMenuBar: soft-key bars from a soft-key layout (RCDATA) or a menu.
 #include <optional>
 
-#include "platform/ShellState.h"
+#include "ShellState.h"
 #include "platform/device.h"
 #include "platform/menu.h"
 #include "platform/shell.h"

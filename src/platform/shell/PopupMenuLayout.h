@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/MenuTable.h"
+#include "MenuTable.h"
 #include "platform/types.h"
 
 struct MenuLayout {
