@@ -12,7 +12,7 @@
 #include "platform/PeerInstance.h"
 #include "RegistryStore.h"
 #include "ShellState.h"
-#include "platform/SystemClasses.h"
+#include "SystemClasses.h"
 
 Device::Device(DeviceOptions options)
     : profile_(options.profile != nullptr ? options.profile : &DefaultDeviceProfile()),

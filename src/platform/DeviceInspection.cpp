@@ -1,8 +1,8 @@
 #include "platform/DeviceInspection.h"
 
-#include "platform/ControlBase.h"
+#include "ControlBase.h"
 #include "platform/DeviceCore.h"
-#include "platform/DialogState.h"
+#include "DialogState.h"
 #include "GdiTable.h"
 #include "ShellState.h"
 #include "WindowRecords.h"

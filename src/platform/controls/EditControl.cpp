@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
-#include "platform/DialogState.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
+#include "DialogState.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 

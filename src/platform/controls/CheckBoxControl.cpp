@@ -1,9 +1,9 @@
 // The button class as the dialogs use it: a check box, toggled by the action key.
 #include <algorithm>
 
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
-#include "platform/DialogState.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
+#include "DialogState.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
-#include "platform/DialogState.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
+#include "DialogState.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 

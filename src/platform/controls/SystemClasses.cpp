@@ -1,8 +1,8 @@
-#include "platform/SystemClasses.h"
+#include "SystemClasses.h"
 
-#include "platform/ControlProcs.h"
+#include "ControlProcs.h"
 #include "platform/DeviceCore.h"
-#include "platform/DialogState.h"
+#include "DialogState.h"
 #include "platform/colors.h"
 
 void RegisterSystemClasses(DeviceCore& core) {

@@ -1,7 +1,7 @@
 // Keys that a focused control leaves to its dialog: up-downs bound to the control, moving the
 // focus, and the action key.
-#include "platform/ControlBase.h"
-#include "platform/DialogState.h"
+#include "ControlBase.h"
+#include "DialogState.h"
 #include "platform/system.h"
 
 namespace {

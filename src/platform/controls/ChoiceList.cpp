@@ -1,9 +1,9 @@
-#include "platform/ChoiceList.h"
+#include "ChoiceList.h"
 
 #include <string>
 
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
 #include "ModalLoop.h"
 #include "WindowRecords.h"
 #include "platform/gdi.h"

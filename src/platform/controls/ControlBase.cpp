@@ -1,4 +1,4 @@
-#include "platform/ControlBase.h"
+#include "ControlBase.h"
 
 #include <unicode/uchar.h>
 

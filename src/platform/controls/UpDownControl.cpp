@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ChoiceList.h"
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
+#include "ChoiceList.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DialogState.h"
+#include "DialogState.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The dialog font and the dialog units it gives.
 #include <algorithm>
 
-#include "platform/DialogState.h"
+#include "DialogState.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 

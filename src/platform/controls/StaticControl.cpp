@@ -1,6 +1,6 @@
 // The static control: a label drawn in its parent's colours.
-#include "platform/ControlBase.h"
-#include "platform/ControlProcs.h"
+#include "ControlBase.h"
+#include "ControlProcs.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 

@@ -1,5 +1,5 @@
 // Modal dialogs from templates: creation, the dialog window procedure and the modal run.
-#include "platform/DialogState.h"
+#include "DialogState.h"
 #include "ModalLoop.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
