@@ -29,6 +29,7 @@ DeviceOptions HeadlessOptions(const DeviceProfile& profile, CodePage codePage, c
   options.profile = &profile;
   options.codePage = codePage;
   options.configDir = config;
+  options.backend = std::make_unique<HeadlessBackend>();
   return options;
 }
 

@@ -136,6 +136,7 @@ int Run(const Arguments& arguments) {
   DeviceOptions options;
   options.codePage = arguments.codePage;
   options.configDir = config.Path();
+  options.backend = std::make_unique<HeadlessBackend>();
   Device device(std::move(options));
   RegisterResources(ViewerModule(), &ViewerResources());
   RealTimeClock clock;

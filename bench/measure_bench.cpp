@@ -10,6 +10,7 @@
 
 #include "platform/device.h"
 #include "platform/font.h"
+#include "platform/headless/HeadlessBackend.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ class MeasuringDevice {
   static DeviceOptions Options() {
     DeviceOptions options;
     options.configDir = std::filesystem::temp_directory_path() / "folian-measure-bench";
+    options.backend = std::make_unique<HeadlessBackend>();
     return options;
   }
 

@@ -126,6 +126,7 @@ class ViewerDevice {
     if (config_.Path().empty()) return;
     DeviceOptions options;
     options.configDir = config_.Path();
+    options.backend = std::make_unique<HeadlessBackend>();
     device_ = std::make_unique<Device>(std::move(options));
     RegisterResources(ViewerModule(), &ViewerResources());
   }

@@ -88,6 +88,7 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   DeviceOptions deviceOptions;
   deviceOptions.profile = &profile;
   deviceOptions.codePage = codePage;
+  deviceOptions.backend = std::make_unique<HeadlessBackend>();
   deviceOptions.instanceDir = DefaultInstanceDir();
   Device device(std::move(deviceOptions));
   headless::QueueInput(std::move(*steps));

@@ -73,11 +73,6 @@ void FitPreview(HWND dialog) {
 
 }  // namespace
 
-int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
-  SendMessageW(reinterpret_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->elfLogFont.lfFaceName));
-  return 1;
-}
-
 BOOL ShowFontDialog(CHOOSEFONTW* request) {
   DetectPlatform();
   const UINT id = IsPocketPC ? IDD_FONT_POCKETPC : IsHighDpi ? IDD_FONT_HIGHDPI : IDD_FONT;

@@ -13,5 +13,3 @@
 BOOL ShowFontDialog(CHOOSEFONTW* request);
 // The dialog procedure; the WM_INITDIALOG parameter is the CHOOSEFONTW.
 INT_PTR FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// EnumFontFamiliesW callback: appends the family's face name to the list box `list` and goes on.
-int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM list);

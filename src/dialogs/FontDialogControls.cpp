@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
 #include "platform/Scoped.h"
+#include "platform/dialog.h"
 #include "platform/font.h"
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
@@ -98,6 +98,11 @@ std::int64_t ReadPoints(HWND dialog) {
 }
 
 }  // namespace
+
+int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
+  SendMessageW(reinterpret_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->elfLogFont.lfFaceName));
+  return 1;
+}
 
 void FillFontControls(HWND dialog, const CHOOSEFONTW& request) {
   const LOGFONTW& font = *request.lpLogFont;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/commdlg.h"
+#include "platform/font.h"
 
 // Fills the typeface, size, weight and style lists, the ClearType box and the preview text from
 // `request`, and creates the size's up-down (1015). The platform facts must be detected.
@@ -11,3 +12,5 @@ void FillFontControls(HWND dialog, const CHOOSEFONTW& request);
 // pixels per inch (0 for an empty size), the weight named by the selected entry (0 with none),
 // the style bits and the ClearType quality; every other field 0.
 LOGFONTW FontOfControls(HWND dialog);
+// EnumFontFamiliesW callback: appends the family's face name to the list box `list` and goes on.
+int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM list);

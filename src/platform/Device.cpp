@@ -1,40 +1,34 @@
+// The device put together from the rooms of the device layer: each room's tables made in the order
+// of the rooms, lowest first, and the hooks by which the core reaches the rooms above it.
 #include "platform/device.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/DeviceCore.h"
-#include "platform/FontTable.h"
-#include "platform/GdiTable.h"
+#include "FontTable.h"
+#include "GdiTable.h"
+#include "Painting.h"
 #include "platform/PeerInstance.h"
-#include "platform/RegistryStore.h"
-#include "platform/ShellState.h"
-#include "platform/headless/HeadlessBackend.h"
-
-namespace {
-Device* current = nullptr;
-}  // namespace
-
-std::filesystem::path DefaultConfigDir() {
-  if (const char* dir = std::getenv("FOLIAN_CONFIG_DIR"); dir != nullptr && *dir != '\0') return dir;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
-    return std::filesystem::path(xdg) / "folian";
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr ? home : ".") / ".config" / "folian";
-}
+#include "RegistryStore.h"
+#include "ShellState.h"
+#include "SystemClasses.h"
 
 Device::Device(DeviceOptions options)
     : profile_(options.profile != nullptr ? options.profile : &DefaultDeviceProfile()),
       codePage_(options.codePage),
       configDir_(options.configDir ? *options.configDir : DefaultConfigDir()),
-      backend_(options.backend ? std::move(options.backend) : std::make_unique<HeadlessBackend>()) {
-  if (current != nullptr) {
-    std::fputs("folian: a second device was created while one exists\n", stderr);
+      backend_(std::move(options.backend)) {
+  if (backend_ == nullptr) {
+    std::fputs("folian: a device was created without a backend\n", stderr);
     std::abort();
   }
-  current = this;
+  MakeCurrent();
   core_ = std::make_unique<DeviceCore>(*backend_);
+  // The dialog and control classes first, then the shell's window classes (ShellState), then the
+  // program's: a class's atom counts the classes registered before it.
+  RegisterSystemClasses(*core_);
+  core_->SetDefaultPaint(&PaintByDefault);
   gdi_ = std::make_unique<GdiTable>(*profile_);
   fonts_ = std::make_unique<FontTable>(*profile_);
   registry_ = std::make_unique<RegistryStore>(configDir_ / "registry");
@@ -52,15 +46,5 @@ Device::~Device() {
   gdi_.reset();
   core_.reset();
   backend_.reset();
-  current = nullptr;
+  EndCurrent();
 }
-
-Device& Device::Current() {
-  if (current == nullptr) {
-    std::fputs("folian: a platform call was made with no device\n", stderr);
-    std::abort();
-  }
-  return *current;
-}
-
-bool Device::Exists() { return current != nullptr; }

@@ -1,6 +1,8 @@
 // The device core: window classes and windows, the message queue and timers of the
 // user-interface thread. Only the user-interface thread touches windows and timers; posting and
-// the handle check behind it are safe from any thread.
+// the handle check behind it are safe from any thread. The core reaches the rooms above it only
+// through the hooks below (idle, key filters, default painting, message boxes) and
+// Device::Peers(); the records of the windows (WindowRecords.h) are for the device layer alone.
 #pragma once
 
 #include <functional>
@@ -12,40 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/MessageQueue.h"
-#include "platform/TimerTable.h"
+#include "platform/device.h"
 #include "platform/window.h"
 
-struct WindowClass {
-  std::u16string name;
-  WNDPROC proc;
-  HINSTANCE instance;
-  HBRUSH background;
-  UINT style;
-};
-
-// What a window class keeps beside the window (a control's items, a dialog's procedure); owned by
-// the window and destroyed with it.
-struct WindowExtra {
-  virtual ~WindowExtra() = default;
-};
-
-struct Window {
-  HWND handle;
-  const WindowClass* windowClass;
-  WNDPROC proc;
-  HWND parent;
-  DWORD style;
-  DWORD exStyle;
-  RECT rect;  // in screen coordinates
-  std::u16string text;
-  UINT_PTR id;  // a child's control id, from the menu parameter
-  std::vector<HWND> children;
-  RECT update{};  // what is to be painted, in client coordinates; empty when nothing is
-  bool updateErase = false;  // the update asks for WM_ERASEBKGND first
-  LONG_PTR userData = 0;     // GWL_USERDATA
-  std::unique_ptr<WindowExtra> extra;
-};
+class MessageQueue;
+class TimerTable;
+struct Window;
+struct WindowClass;
 
 class DeviceCore {
  public:
@@ -100,6 +75,14 @@ class DeviceCore {
   bool CtrlDown() const { return ctrlDown_; }
   // Runs each time the queue is found empty: the device redraws what it draws itself there.
   void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+  // DefWindowProcW's WM_PAINT and WM_ERASEBKGND, which need device contexts: the drawing room's.
+  // Without one they do nothing and answer 0.
+  void SetDefaultPaint(WNDPROC paint) { defaultPaint_ = paint; }
+  LRESULT PaintByDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Draws a message box and runs it until it is answered: the shell's. Without one a box answers 0.
+  using MessageBoxRunner = int (*)(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
+  void SetMessageBoxRunner(MessageBoxRunner runner) { messageBoxRunner_ = runner; }
+  int RunMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
 
   // Messages.
   bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -110,14 +93,14 @@ class DeviceCore {
   std::optional<MSG> TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove);
   // Waits until a message is ready; false when the message is WM_QUIT.
   bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
-  void PostQuit(int exitCode) { queue_.PostQuit(exitCode); }
+  void PostQuit(int exitCode);
   // Runs the calls that other threads made with SendMessageW and are waiting on.
-  void RunSentCalls() { queue_.RunSentCalls(); }
+  void RunSentCalls();
 
   // Timers.
   UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
   bool KillTimer(HWND hwnd, UINT_PTR id);
-  std::optional<Duration> NextTimerDue() const { return timers_.NextDue(); }
+  std::optional<Duration> NextTimerDue() const;
 
  private:
   HWND KeyTarget() const;
@@ -126,8 +109,8 @@ class DeviceCore {
 
   DeviceBackend& backend_;
   std::thread::id uiThread_;
-  MessageQueue queue_;
-  TimerTable timers_;
+  std::unique_ptr<MessageQueue> queue_;
+  std::unique_ptr<TimerTable> timers_;
   std::vector<std::unique_ptr<WindowClass>> classes_;
   std::map<HWND, std::unique_ptr<Window>> windows_;
   mutable std::mutex liveMutex_;
@@ -139,4 +122,6 @@ class DeviceCore {
   int nextKeyFilter_ = 1;
   bool ctrlDown_ = false;
   std::function<void()> idleHook_;
+  WNDPROC defaultPaint_ = nullptr;
+  MessageBoxRunner messageBoxRunner_ = nullptr;
 };

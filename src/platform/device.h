@@ -1,6 +1,7 @@
 // The device: one object that owns every table of the device layer (windows, queue, timers,
 // fonts, drawing objects and the screen, registry) for its lifetime. main() or a test makes one
-// with a profile and a backend; the platform calls reach it through Device::Current().
+// with a profile and the backend it chooses; the platform calls reach it through
+// Device::Current().
 #pragma once
 
 #include <atomic>
@@ -86,10 +87,35 @@ class DeviceBackend {
   virtual void RaiseWindow() {}
 };
 
+struct COPYDATASTRUCT;
+
+// Single instance as the window calls see it (PeerInstance.h implements it): which of the
+// program's windows other starts of the program may find, and the windows of theirs that
+// FindWindowW hands out. User-interface thread unless said otherwise.
+class PeerWindows {
+ public:
+  virtual ~PeerWindows() = default;
+  // Classes registered by the program (the device's own never publish).
+  virtual void AddProgramClass(std::u16string_view className) = 0;
+  virtual void RemoveProgramClass(std::u16string_view className) = 0;
+  // A top-level window was made, or a window destroyed.
+  virtual void OnTopLevelCreated(HWND hwnd, std::u16string_view className) = 0;
+  virtual void OnWindowDestroyed(HWND hwnd) = 0;
+  // Stops serving other processes; the device calls it first when it ends.
+  virtual void CloseAll() = 0;
+  // A handle that stands for the window published for the class by another process, or null.
+  virtual HWND FindRemote(std::u16string_view className) = 0;
+  // Any thread: whether `hwnd` stands for a window of another process.
+  virtual bool IsRemote(HWND hwnd) const = 0;
+  // WM_COPYDATA to, and raising, the window of another process.
+  virtual LRESULT SendCopyData(HWND remote, const COPYDATASTRUCT* data) = 0;
+  virtual bool BringToFront(HWND remote) = 0;
+};
+
 struct DeviceOptions {
   const DeviceProfile* profile = nullptr;  // null: the default profile
   CodePage codePage = CodePage::Utf8;
-  std::unique_ptr<DeviceBackend> backend;  // null: headless with a virtual clock
+  std::unique_ptr<DeviceBackend> backend;  // the caller's choice; a device needs one
   std::optional<std::filesystem::path> configDir;  // null: FOLIAN_CONFIG_DIR, else $XDG_CONFIG_HOME/folian
   // Where top-level windows are published for other starts of the program (DefaultInstanceDir());
   // null: nothing is published and FindWindowW looks only at this device.
@@ -99,13 +125,14 @@ struct DeviceOptions {
 class DeviceCore;
 class FontTable;
 class GdiTable;
-class PeerInstances;
 class RegistryStore;
 class ShellState;
 
 class Device {
  public:
-  explicit Device(DeviceOptions options = {});
+  // Makes the tables of every room of the device layer, lowest first, and ends them the other way
+  // round (platform/Device.cpp, above all rooms).
+  explicit Device(DeviceOptions options);
   ~Device();
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
@@ -125,9 +152,13 @@ class Device {
   GdiTable& Gdi() { return *gdi_; }
   RegistryStore& Registry() { return *registry_; }
   ShellState& Shell() { return *shell_; }
-  PeerInstances& Peers() { return *peers_; }
+  PeerWindows& Peers() { return *peers_; }
 
  private:
+  // The constructor makes the device the current one; the destructor ends that.
+  void MakeCurrent();
+  void EndCurrent();
+
   const DeviceProfile* profile_;
   CodePage codePage_;
   std::filesystem::path configDir_;
@@ -137,7 +168,7 @@ class Device {
   std::unique_ptr<GdiTable> gdi_;
   std::unique_ptr<RegistryStore> registry_;
   std::unique_ptr<ShellState> shell_;
-  std::unique_ptr<PeerInstances> peers_;
+  std::unique_ptr<PeerWindows> peers_;
 };
 
 // The config folder the device uses when the options name none.

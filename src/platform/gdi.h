@@ -35,6 +35,8 @@
 
 #include "platform/font.h"
 #include "platform/messages.h"
+#include "platform/rects.h"
+#include "platform/window.h"
 
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
@@ -86,20 +88,6 @@ inline constexpr UINT ETO_CLIPPED = 0x0004;
 // Raster operation of the blits.
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 
-// RedrawWindow flags.
-inline constexpr UINT RDW_INVALIDATE = 0x0001;
-inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
-inline constexpr UINT RDW_ERASE = 0x0004;
-inline constexpr UINT RDW_VALIDATE = 0x0008;
-inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
-inline constexpr UINT RDW_NOERASE = 0x0020;
-inline constexpr UINT RDW_NOCHILDREN = 0x0040;
-inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
-inline constexpr UINT RDW_UPDATENOW = 0x0100;
-inline constexpr UINT RDW_ERASENOW = 0x0200;
-inline constexpr UINT RDW_FRAME = 0x0400;
-inline constexpr UINT RDW_NOFRAME = 0x0800;
-
 struct PAINTSTRUCT {
   HDC hdc;
   BOOL fErase;  // TRUE when the background still needs erasing (WM_ERASEBKGND returned 0)
@@ -118,19 +106,6 @@ struct BITMAP {
   WORD bmBitsPixel;
   LPVOID bmBits;
 };
-
-// Rectangles.
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(RECT* rect);
-BOOL IsRectEmpty(const RECT* rect);
-// FALSE, with an empty result, when the two do not meet.
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
-// The bounding box; an empty rectangle adds nothing.
-BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
-BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL InflateRect(RECT* rect, int dx, int dy);
-BOOL PtInRect(const RECT* rect, POINT point);
-BOOL EqualRect(const RECT* a, const RECT* b);
 
 // Context attributes; each setter returns the previous value (CLR_INVALID or 0 for a dead context).
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -190,20 +165,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
 BOOL TransparentImage(HDC dst, int x, int y, int width, int height, HANDLE src, int srcX, int srcY,
                       int srcWidth, int srcHeight, COLORREF transparent);
 
-// Painting. BeginPaint sends WM_ERASEBKGND first when the update asks for erasing, validates the
-// window and returns a context clipped to the update rectangle; EndPaint releases it.
+// Painting (InvalidateRect and the other update calls are in window.h). BeginPaint sends
+// WM_ERASEBKGND first when the update asks for erasing, validates the window and returns a context
+// clipped to the update rectangle; EndPaint releases it.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
-// A null rectangle is the whole window.
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-// Validates the update rectangle when `rect` is null or covers it; the update area is kept as one
-// rectangle, so a smaller rectangle leaves it as it is.
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
-// Sends WM_PAINT at once when the window has something to paint.
-BOOL UpdateWindow(HWND hwnd);
-// RDW_INVALIDATE (with RDW_ERASE), RDW_VALIDATE, RDW_UPDATENOW or RDW_ERASENOW (paint now, the
-// children too with RDW_ALLCHILDREN), RDW_NOCHILDREN (leave the children alone). `region` is
-// not supported and must be null.
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
 // Whether the window has something to paint; `erase` sends WM_ERASEBKGND when erasing is due.
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);

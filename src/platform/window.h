@@ -152,6 +152,34 @@ BOOL SetForegroundWindow(HWND hwnd);
 HWND GetForegroundWindow();
 HWND GetActiveWindow();
 
+// Update rectangles: what a window has to paint (gdi.h tells how painting goes).
+
+// RedrawWindow flags.
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_VALIDATE = 0x0008;
+inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+inline constexpr UINT RDW_NOERASE = 0x0020;
+inline constexpr UINT RDW_NOCHILDREN = 0x0040;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_ERASENOW = 0x0200;
+inline constexpr UINT RDW_FRAME = 0x0400;
+inline constexpr UINT RDW_NOFRAME = 0x0800;
+
+// A null rectangle is the whole window.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// Validates the update rectangle when `rect` is null or covers it; the update area is kept as one
+// rectangle, so a smaller rectangle leaves it as it is.
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+// Sends WM_PAINT at once when the window has something to paint.
+BOOL UpdateWindow(HWND hwnd);
+// RDW_INVALIDATE (with RDW_ERASE), RDW_VALIDATE, RDW_UPDATENOW or RDW_ERASENOW (paint now, the
+// children too with RDW_ALLCHILDREN), RDW_NOCHILDREN (leave the children alone). `region` is
+// not supported and must be null.
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 

@@ -255,6 +255,7 @@ class SecondStartTest : public ::testing::Test {
     DeviceOptions options;
     options.configDir = config_.Path();
     options.instanceDir = runtime_.Path();
+    options.backend = std::make_unique<HeadlessBackend>();
     device_ = std::make_unique<Device>(std::move(options));
     RegisterResources(Module(), &ViewerResources());
   }

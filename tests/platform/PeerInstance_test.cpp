@@ -166,6 +166,7 @@ class PeerInstanceTest : public ::testing::Test {
     DeviceOptions options;
     options.configDir = config_.Path();
     options.instanceDir = instances_.Path();
+    options.backend = std::make_unique<HeadlessBackend>();
     device_ = std::make_unique<Device>(std::move(options));
     WNDCLASSW wc{};
     wc.lpfnWndProc = &MainProc;

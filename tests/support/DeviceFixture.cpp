@@ -21,5 +21,6 @@ void DeviceTest::StartDevice(const DeviceProfile* profile, CodePage codePage) {
   options.profile = profile;
   options.codePage = codePage;
   options.configDir = config_.Path();
+  options.backend = std::make_unique<HeadlessBackend>();
   device_ = std::make_unique<Device>(std::move(options));
 }

@@ -1,8 +1,8 @@
 // The input half of the headless test interface: keys, text, input scripts and the open dialog's
 // controls.
-#include "platform/ControlBase.h"
 #include "platform/DeviceCore.h"
-#include "platform/DialogState.h"
+#include "platform/DeviceInspection.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/headless/HeadlessBackend.h"
 
@@ -50,7 +50,7 @@ bool RunInput(std::chrono::milliseconds timeout) {
 HWND TopDialog() {
   const std::vector<HWND> windows = Core().TopLevelWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if (FindDialogState(*it) != nullptr && IsWindowVisible(*it)) return *it;
+    if (inspection::IsDialog(*it) && IsWindowVisible(*it)) return *it;
   }
   return nullptr;
 }
@@ -60,18 +60,17 @@ std::vector<DialogControlInfo> DialogControls() {
   HWND dialog = TopDialog();
   if (dialog == nullptr) return controls;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const Window* window = Core().Find(child);
     DialogControlInfo info{};
     info.id = GetDlgCtrlID(child);
-    info.className = window->windowClass->name;
-    info.text = HasClass(child, ClassListBox) ? ListSelection(child) : window->text;
-    info.style = window->style;
+    info.className = inspection::ClassName(child);
+    info.text = inspection::HasClass(child, ClassListBox) ? ListSelection(child) : inspection::WindowText(child);
+    info.style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
     GetWindowRect(child, &info.rect);
     POINT topLeft{info.rect.left, info.rect.top};
     ScreenToClient(dialog, &topLeft);
     OffsetRect(&info.rect, topLeft.x - info.rect.left, topLeft.y - info.rect.top);
     info.enabled = IsWindowEnabled(child) != FALSE;
-    info.checked = HasClass(child, ClassButton) && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    info.checked = inspection::HasClass(child, ClassButton) && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
     controls.push_back(std::move(info));
   }
   return controls;

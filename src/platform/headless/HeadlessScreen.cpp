@@ -1,5 +1,5 @@
 // The headless device's screen, read by tests and written as screenshots.
-#include "platform/GdiTable.h"
+#include "platform/DeviceInspection.h"
 #include "platform/PngFiles.h"
 #include "platform/gdi.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -7,11 +7,11 @@
 namespace headless {
 
 COLORREF ScreenPixel(int x, int y) {
-  const Surface& screen = *Device::Current().Gdi().Screen();
+  const Surface& screen = inspection::Screen();
   if (x < 0 || y < 0 || x >= screen.Width() || y >= screen.Height()) return CLR_INVALID;
   return ToColor(screen.At(x, y));
 }
 
-bool SaveScreenshot(const std::filesystem::path& path) { return WritePng(path, *Device::Current().Gdi().Screen()); }
+bool SaveScreenshot(const std::filesystem::path& path) { return WritePng(path, inspection::Screen()); }
 
 }  // namespace headless

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/DeviceCore.h"
-#include "platform/GdiTable.h"
+#include "platform/DeviceInspection.h"
 #include "platform/PngFiles.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -209,7 +209,7 @@ void SdlBackend::WaitForInput(std::optional<DeviceClock::Duration> realTimeout) 
 }
 
 void SdlBackend::Present() {
-  const Surface& screen = *Device::Current().Gdi().Screen();
+  const Surface& screen = inspection::Screen();
   SDL_UpdateTexture(state_->texture, nullptr, screen.Pixels().data(), screen.Width() * 4);
   SDL_RenderClear(state_->renderer);
   SDL_RenderCopy(state_->renderer, state_->texture, nullptr, nullptr);

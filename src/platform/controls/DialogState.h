@@ -1,0 +1,43 @@
+// What the device keeps for a running dialog, shared by the dialog files and the controls.
+#pragma once
+
+#include "platform/DeviceCore.h"
+#include "WindowRecords.h"
+#include "platform/dialog.h"
+
+struct DialogState : WindowExtra {
+  DLGPROC proc = nullptr;
+  HFONT font = nullptr;  // made from the template; deleted when the dialog is destroyed
+  int baseX = 4;
+  int baseY = 8;
+  LONG_PTR msgResult = 0;  // DWL_MSGRESULT
+  LONG_PTR user = 0;       // DWL_USER
+  bool ended = false;
+  INT_PTR result = 0;
+
+  // The DWL_ values of GetWindowLongPtrW and SetWindowLongPtrW.
+  LONG_PTR GetLong(int index) const override;
+  LONG_PTR SetLong(int index, LONG_PTR value) override;
+};
+
+// The state of `hwnd` when it is a dialog, else null.
+DialogState* FindDialogState(HWND hwnd);
+// `hwnd` itself or its nearest ancestor that is a dialog, else null.
+HWND DialogOf(HWND hwnd);
+
+// Called by a control (or the dialog) with a key it did not take: gives it to an up-down bound to
+// the control, moves the focus or sends IDOK (dialog.h). Outside a dialog the key goes to the
+// parent window. Returns whether anything took the key.
+bool PassKeyToDialog(HWND from, UINT vk);
+
+// The window procedure of the dialog class.
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The dialog font of a template (face and points on the profile's pixels per inch), and the base
+// units it gives.
+struct DialogBaseUnits {
+  int x;
+  int y;
+};
+DialogBaseUnits MeasureDialogFont(HFONT font);
+HFONT CreateDialogFont(std::u16string_view face, int points);

@@ -1,0 +1,44 @@
+#include "DcDrawing.h"
+
+#include "platform/DeviceCore.h"
+#include "FontTable.h"
+#include "GdiTable.h"
+#include "WindowRecords.h"
+
+Canvas CanvasOf(const DeviceContext& context) {
+  Canvas canvas;
+  if (context.kind == DcKind::Memory) {
+    canvas.surface = context.draw.surface.get();
+    if (canvas.surface != nullptr) canvas.clip = canvas.surface->Bounds();
+  } else {
+    Device& device = Device::Current();
+    canvas.surface = device.Gdi().Screen().get();
+    canvas.clip = canvas.surface->Bounds();
+    if (context.window != nullptr) {
+      const Window* window = device.Core().Find(context.window);
+      if (window == nullptr) return Canvas{};
+      canvas.origin = POINT{window->rect.left, window->rect.top};
+      IntersectRect(&canvas.clip, &canvas.clip, &window->rect);
+    }
+  }
+  if (context.draw.paintClip) canvas = canvas.Clipped(*context.draw.paintClip);
+  return canvas;
+}
+
+bool DrawOn(HDC dc, const std::function<void(DrawState&, Canvas&)>& draw) {
+  return Device::Current().Fonts().UseContext(dc, [&](DeviceContext& context) {
+    Canvas canvas = CanvasOf(context);
+    draw(context.draw, canvas);
+  });
+}
+
+bool DrawTextOn(HDC dc, const std::function<void(DrawState&, Canvas&, DeviceFont&)>& draw) {
+  bool drawn = false;
+  Device::Current().Fonts().UseDc(dc, [&](DeviceContext& context, DeviceFont* font) {
+    if (font == nullptr) return;
+    Canvas canvas = CanvasOf(context);
+    draw(context.draw, canvas, *font);
+    drawn = true;
+  });
+  return drawn;
+}

@@ -1,0 +1,26 @@
+// One line of text drawn on a canvas with a device font: each glyph at the pen position that the
+// font's advances give (the advances GetTextExtentExPointW sums), in the context's text colour,
+// over the background colour in OPAQUE mode, with underlines where asked.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "DeviceFont.h"
+#include "DrawState.h"
+#include "platform/Surface.h"
+
+// The pen positions of a line: where each UTF-16 unit's character starts (the second unit of a
+// surrogate pair starts where its first does), and the line's width.
+struct RunLayout {
+  std::vector<int> starts;
+  int width = 0;
+};
+
+// `dx`, when given, holds each unit's advance in place of the font's.
+RunLayout LayOutRun(DeviceFont& font, std::u16string_view text, const int* dx = nullptr);
+
+// Draws `text` with its cells' top-left corner at (x, y). `underlined`, when not empty, marks the
+// units to underline (the font's own underline covers all of them).
+void DrawRun(Canvas& canvas, DeviceFont& font, const DrawState& state, int x, int y, std::u16string_view text,
+             const RunLayout& layout, const std::vector<bool>& underlined = {});
