@@ -88,7 +88,8 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   DeviceOptions deviceOptions;
   deviceOptions.profile = &profile;
   deviceOptions.codePage = codePage;
-  deviceOptions.instanceDir = DefaultInstanceDir();
+  // A headless run is its own instance: a script's document never goes to a viewer someone is
+  // reading in, nor does another start hand it one. So no instance folder.
   Device device(std::move(deviceOptions));
   headless::QueueInput(std::move(*steps));
   const int result = RunViewer(options);
