@@ -9,6 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libicu-dev
   libpoppler-private-dev poppler-utils qpdf time
   libsdl2-dev libx11-dev xvfb xauth libpng-dev libmimalloc-dev
+  desktop-file-utils appstream groff-base file python3
   clang libclang-rt-14-dev
 )
 

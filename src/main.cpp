@@ -89,7 +89,8 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   deviceOptions.profile = &profile;
   deviceOptions.codePage = codePage;
   deviceOptions.backend = std::make_unique<HeadlessBackend>();
-  deviceOptions.instanceDir = DefaultInstanceDir();
+  // A headless run is its own instance: a script's document never goes to a viewer someone is
+  // reading in, nor does another start hand it one. So no instance folder.
   Device device(std::move(deviceOptions));
   headless::QueueInput(std::move(*steps));
   const int result = RunViewer(options);
@@ -125,12 +126,36 @@ int RunInWindow(const Options& options, const DeviceProfile& profile, CodePage c
   return RunViewer(options);
 }
 
+// The keys of the window and of --keys, after the options in --help.
+constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
+  F1                      left soft key (Open, Find Next, Cancel, Pause, Resume)
+  F2                      right soft key: the Menu
+  arrows, 0-9, *, #       the phone's arrows and keypad
+  Enter                   the action key
+  Esc, Backspace          Back (in a text field: erase)
+  Right, PageDown, 3 6 9 #  next page         Left, PageUp, 1 4 7 *  previous page
+  Down, Up                move the line highlight
+  0, 8                    find the next match of the last search
+  Ctrl+A                  the About screen
+
+--keys items, separated by commas or spaces:
+  Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A..Ctrl+Z
+  text=WORDS              type WORDS into the focused field (_ types a space)
+  wait=61s, wait=500ms, wait=2m   let that much of the phone's time pass
+  wait=pagination         wait until the pages are counted
+  wait=search             wait until a running search has ended
+  wait=screen             wait until the screen on display can be shown
+
+Exit status: 0 when the viewer ends normally, 2 for options that cannot be used, 1 when the
+window cannot be opened or the screenshot cannot be written.)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   CLI::App app{"Folian Mobile: an e-book viewer for PDF and plain-text documents, shown as on a phone.", "folian"};
   app.set_version_flag("--version", "folian " FOLIAN_VERSION);
+  app.footer(kKeysHelp);
   app.add_option("document", options.document, "PDF or text document to open");
   app.add_option("--device", options.device, "Phone to play: smartphone, smartphone-classic or pocketpc")
       ->check(CLI::IsMember({"smartphone", "smartphone-classic", "pocketpc"}))

@@ -1,6 +1,6 @@
 // The `folian` executable as a user starts it: its options and exit codes, a headless run that
-// plays keys and writes a screenshot, the refusal to start without a display, and a second start
-// that hands its document to the viewer already running.
+// plays keys and writes a screenshot, the refusal to start without a display, a second start
+// that hands its document to the viewer already running, and a headless run that does not.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -287,14 +287,38 @@ TEST_F(SecondStartTest, SecondStartHandsItsDocumentOverAndEnds) {
   headless::PumpUntilIdle();
   ASSERT_STREQ(FolianApp->DocumentPath.Text(), first.c_str());
 
-  Viewer viewer({"--headless", second.string()},
-                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()}, {"XDG_RUNTIME_DIR", runtime_.Path().string()}},
+  // The window on SDL's dummy video driver: a start as from the file manager, without a display.
+  Viewer viewer({second.string()},
+                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
+                 {"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                 {"SDL_VIDEODRIVER", "dummy"}},
                 files_.Path() / "output.log");
   EXPECT_TRUE(headless::PumpUntil(
       [&] { return FolianApp->Document != nullptr && second == FolianApp->DocumentPath.Text(); }, 60s));
   EXPECT_EQ(viewer.Wait(60s), 0) << viewer.Output();
   EXPECT_EQ(headless::Backend().RaiseCount(), 1);
   EXPECT_EQ(headless::Backend().MessageBoxes().size(), 0U);
+}
+
+// A headless run beside a viewer that is open neither hands its document over nor is handed the
+// other's: it shows its own document in its picture, and the open viewer keeps its own.
+TEST_F(SecondStartTest, HeadlessRunIsItsOwnInstance) {
+  const fs::path first = WriteBook("first.txt");
+  const fs::path second = WriteBook("second.txt");
+  std::u16string line = first.u16string();
+  ASSERT_TRUE(StartViewer(Module(), line.data(), SW_SHOW));
+  headless::PumpUntilIdle();
+
+  const fs::path shot = files_.Path() / "shot.png";
+  Viewer viewer({"--headless", "--screenshot", shot.string(), second.string()},
+                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()}, {"XDG_RUNTIME_DIR", runtime_.Path().string()}},
+                files_.Path() / "output.log");
+  // Nothing here answers a hand-over meanwhile: a run that tried one would not end.
+  EXPECT_EQ(viewer.Wait(60s), 0) << viewer.Output();
+  EXPECT_TRUE(fs::exists(shot)) << viewer.Output();
+  headless::PumpUntilIdle();
+  EXPECT_STREQ(FolianApp->DocumentPath.Text(), first.c_str());
+  EXPECT_EQ(headless::Backend().RaiseCount(), 0);
 }
 
 }  // namespace
