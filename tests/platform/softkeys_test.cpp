@@ -124,7 +124,7 @@ TEST_F(SoftKeys, TrackPopupMenuWaitsForTheChoice) {
   };
   for (const Case& c : cases) {
     Log().clear();
-    headless::QueueInput({InputStep{c.key, u"", [] { return !headless::MenuEntries().empty(); }, {}}});
+    headless::QueueInput({InputStep{c.key, u"", [] { return !headless::MenuEntries().empty(); }, {}, {}}});
     EXPECT_EQ(TrackPopupMenuEx(popup, c.flags, 0, 200, owner_, nullptr), c.result) << c.key;
     headless::PumpUntilIdle();
     EXPECT_EQ(Commands(), c.posted);
