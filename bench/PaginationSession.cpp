@@ -56,12 +56,18 @@ std::string RecordedMessages() {
 
 std::string PdfOpenStatusMeaning(int status) {
   switch (status) {
-    case kNoFileName: return "no file name given";
-    case kDocumentNotParsed: return "unable to open or parse the document";
-    case kDocumentEncrypted: return "the document is encrypted and needs a password";
-    case kOutOfMemory: return "out of memory";
-    case kPrerequisiteMissing: return "the PDF engine has no text encoding for the code page";
-    default: return "unknown open status";
+    case kNoFileName:
+      return "no file name given";
+    case kDocumentNotParsed:
+      return "unable to open or parse the document";
+    case kDocumentEncrypted:
+      return "the document is encrypted and needs a password";
+    case kOutOfMemory:
+      return "out of memory";
+    case kPrerequisiteMissing:
+      return "the PDF engine has no text encoding for the code page";
+    default:
+      return "unknown open status";
   }
 }
 
@@ -80,8 +86,8 @@ PaginationSession::PaginationSession(const DeviceProfile& profile, CodePage code
   wc.lpfnWndProc = &ViewProc;
   wc.lpszClassName = u"PAGINATIONVIEW";
   RegisterClassW(&wc);
-  view_ = CreateWindowExW(0, u"PAGINATIONVIEW", u"View", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                          CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  view_ = CreateWindowExW(0, u"PAGINATIONVIEW", u"View", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                          nullptr, nullptr, nullptr, nullptr);
 }
 
 PaginationSession::~PaginationSession() {
@@ -167,8 +173,9 @@ PaginationOutcome PaginationSession::Paginate(const std::filesystem::path& path,
     if ((shown && mapped) || ended || Clock::now() >= deadline) break;
     headless::Backend().WaitForInput(kPollInterval);
   }
-  const bool ended = headless::PumpUntil([this] { return PaginationEnded(); },
-                                         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+  const bool ended =
+      headless::PumpUntil([this] { return PaginationEnded(); },
+                          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
   outcome.totalMs = MillisecondsSince(start);
   outcome.screens = source_->pageCount.load();
   if (!ended) {

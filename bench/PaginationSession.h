@@ -15,11 +15,11 @@
 
 struct PaginationOutcome {
   bool ok = false;
-  std::string error;            // the source's message when not ok
+  std::string error;  // the source's message when not ok
   int screens = 0;
-  double firstScreenMs = 0;     // until GetScreen(0) gives the first screen, as the view shows it
-  double firstMappedMs = 0;     // until the page map holds both ends of screen 0
-  double totalMs = 0;           // until the pagination has ended and its done message was handled
+  double firstScreenMs = 0;  // until GetScreen(0) gives the first screen, as the view shows it
+  double firstMappedMs = 0;  // until the page map holds both ends of screen 0
+  double totalMs = 0;        // until the pagination has ended and its done message was handled
 };
 
 // ".pdf" in any case makes a PDF source; anything else is plain text.

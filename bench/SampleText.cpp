@@ -11,12 +11,11 @@
 namespace {
 
 constexpr std::array<std::string_view, 48> kWords{
-    "the",      "of",      "and",     "a",        "to",       "in",       "reader",   "was",
-    "that",     "lantern", "with",    "it",       "for",      "harbour",  "as",       "his",
-    "quietly",  "on",      "be",      "at",       "wandering", "letter",  "morning",  "through",
-    "her",      "old",     "window",  "river",    "never",    "remembered", "under",  "stone",
-    "evening",  "beneath", "carried", "garden",   "whispered", "northern", "we",      "they",
-    "uncertain", "road",   "kept",    "bread",    "because",  "silver",   "mountains", "over"};
+    "the",       "of",     "and",     "a",       "to",      "in",     "reader",    "was",      "that",  "lantern",
+    "with",      "it",     "for",     "harbour", "as",      "his",    "quietly",   "on",       "be",    "at",
+    "wandering", "letter", "morning", "through", "her",     "old",    "window",    "river",    "never", "remembered",
+    "under",     "stone",  "evening", "beneath", "carried", "garden", "whispered", "northern", "we",    "they",
+    "uncertain", "road",   "kept",    "bread",   "because", "silver", "mountains", "over"};
 
 // Builds the prose a paragraph at a time.
 class ProseGenerator {

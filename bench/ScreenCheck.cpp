@@ -56,8 +56,10 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     const std::u16string_view text(wide, static_cast<std::size_t>(screen->WideLength()));
     layout.SetMaxLines(source.linesPerScreen);
     const int consumed = layout.Format(dc.Get(), text, source.ignoreLineBreaks != 0, source.screenStartsLine);
-    if (layout.LineCount() > source.linesPerScreen) return Failed(i, Pair("lines", layout.LineCount(), source.linesPerScreen));
-    if (consumed != static_cast<int>(text.size())) return Failed(i, Pair("consumed", consumed, static_cast<long long>(text.size())));
+    if (layout.LineCount() > source.linesPerScreen)
+      return Failed(i, Pair("lines", layout.LineCount(), source.linesPerScreen));
+    if (consumed != static_cast<int>(text.size()))
+      return Failed(i, Pair("consumed", consumed, static_cast<long long>(text.size())));
     if (layout.LineCount() == 0 && screens > 1) return Failed(i, "screen_shows_nothing");
     for (int line = 0; line < layout.LineCount(); ++line) {
       const CFormatedLine& laidOut = layout.Line(line);
@@ -65,7 +67,8 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     }
 
     if (source.GetScreenText(i, narrow) != 0) return Failed(i, "screen_text_not_available");
-    const std::string_view got(narrow.Text() != nullptr ? narrow.Text() : "", static_cast<std::size_t>(narrow.Length()));
+    const std::string_view got(narrow.Text() != nullptr ? narrow.Text() : "",
+                               static_cast<std::size_t>(narrow.Length()));
     want.resize(got.size());
     expected.read(want.data(), static_cast<std::streamsize>(want.size()));
     const std::size_t read = static_cast<std::size_t>(expected.gcount());
@@ -83,11 +86,13 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
   }
   // What the lines show must be the document's text less only what the reading options leave
   // out, worked out without the layout.
-  const std::u16string visible = WithoutCarriageReturns(VisibleText(AnsiToWide(document), source.ignoreLineBreaks != 0));
+  const std::u16string visible =
+      WithoutCarriageReturns(VisibleText(AnsiToWide(document), source.ignoreLineBreaks != 0));
   if (shown != visible) {
     std::size_t at = 0;
     while (at < shown.size() && at < visible.size() && shown[at] == visible[at]) ++at;
-    return Failed(screens, "shown_text_differs_at_character=" + std::to_string(at) + "_of_" + std::to_string(visible.size()));
+    return Failed(screens,
+                  "shown_text_differs_at_character=" + std::to_string(at) + "_of_" + std::to_string(visible.size()));
   }
   return {};
 }

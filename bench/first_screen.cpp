@@ -16,8 +16,8 @@
 // runtime and cache folders. Prints the median of each figure and its ratio to the anchor.
 #include <CLI/CLI.hpp>
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -107,8 +107,9 @@ struct RunFolder {
 std::optional<double> AnchorMs(const fs::path& document) {
   RunFolder folder(document);
   const auto start = SteadyClock::now();
-  const pid_t pid = Spawn({"pdftotext", "-f", "1", "-l", "1", document.string(), (folder.scratch.Path() / "out.txt").string()},
-                          RunEnvironment(folder.scratch.Path()));
+  const pid_t pid =
+      Spawn({"pdftotext", "-f", "1", "-l", "1", document.string(), (folder.scratch.Path() / "out.txt").string()},
+            RunEnvironment(folder.scratch.Path()));
   if (pid == 0 || !ExitedWell(pid)) return std::nullopt;
   return MillisecondsSince(start);
 }
@@ -170,7 +171,8 @@ unsigned long WindowPid(Display* display, Window window) {
 Window FindViewer(Display* display, Window window, pid_t pid) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    const bool found = std::string(name) == "Folian Mobile" && WindowPid(display, window) == static_cast<unsigned long>(pid);
+    const bool found =
+        std::string(name) == "Folian Mobile" && WindowPid(display, window) == static_cast<unsigned long>(pid);
     XFree(name);
     if (found) return window;
   }
@@ -192,8 +194,8 @@ bool ShowsText(Display* display, Window window) {
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable) return false;
   const int top = attributes.height / 8;
   const int rows = attributes.height / 6;
-  XImage* image = XGetImage(display, window, 0, top, static_cast<unsigned>(attributes.width), static_cast<unsigned>(rows),
-                            AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, 0, top, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(rows), AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   long white = 0;
   long black = 0;
@@ -228,12 +230,15 @@ std::optional<double> WindowMs(Display* display, const std::string& folian, cons
     }
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
-      std::fprintf(stderr, "folian-first-screen: the window's process ended (status %d) before its first screen\n", status);
+      std::fprintf(stderr, "folian-first-screen: the window's process ended (status %d) before its first screen\n",
+                   status);
       return std::nullopt;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (!shown) std::fprintf(stderr, "folian-first-screen: the window showed no text within %lld s\n", static_cast<long long>(kPatience.count()));
+  if (!shown)
+    std::fprintf(stderr, "folian-first-screen: the window showed no text within %lld s\n",
+                 static_cast<long long>(kPatience.count()));
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   XSync(display, False);
@@ -284,12 +289,15 @@ int main(int argc, char** argv) {
     const std::optional<Headless> headless = HeadlessMs(folian, path);
     const std::optional<double> shown = display != nullptr ? WindowMs(display, folian, path) : std::optional<double>(0);
     if (!anchor || !headless || !shown) {
-      std::fprintf(stderr, "folian-first-screen: %s failed\n", !anchor ? "pdftotext" : !headless ? "the headless run" : "the window");
+      std::fprintf(stderr, "folian-first-screen: %s failed\n",
+                   !anchor     ? "pdftotext"
+                   : !headless ? "the headless run"
+                               : "the window");
       return 1;
     }
     if (verbose) {
-      std::printf("run=%d pdftotext_ms=%.1f headless_first_screen_ms=%.1f headless_whole_run_ms=%.1f window_ms=%.1f\n", run + 1,
-                  *anchor, headless->screenshotMs, headless->exitMs, *shown);
+      std::printf("run=%d pdftotext_ms=%.1f headless_first_screen_ms=%.1f headless_whole_run_ms=%.1f window_ms=%.1f\n",
+                  run + 1, *anchor, headless->screenshotMs, headless->exitMs, *shown);
     }
     anchors.push_back(*anchor);
     screenshots.push_back(headless->screenshotMs);

@@ -65,9 +65,10 @@ int Run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Paginates a document on a headless device as the viewer does and prints\n"
-               "screens=N first_ms=F total_ms=T (and verify=ok or verify=failed screen=K reason=R).",
-               "folian-paginate"};
+  CLI::App app{
+      "Paginates a document on a headless device as the viewer does and prints\n"
+      "screens=N first_ms=F total_ms=T (and verify=ok or verify=failed screen=K reason=R).",
+      "folian-paginate"};
   Arguments arguments;
   app.add_option("--device", arguments.device, "device profile")
       ->check(CLI::IsMember({"smartphone", "smartphone-classic", "pocketpc"}))

@@ -71,7 +71,9 @@ class RealTimeClock {
           }
         }) {}
 
-  void Follow() { clock_.Set(origin_ + std::chrono::duration_cast<DeviceClock::Duration>(SteadyClock::now() - start_)); }
+  void Follow() {
+    clock_.Set(origin_ + std::chrono::duration_cast<DeviceClock::Duration>(SteadyClock::now() - start_));
+  }
 
  private:
   VirtualClock& clock_;
@@ -194,8 +196,8 @@ int Run(const Arguments& arguments) {
   const auto& boxes = headless::Backend().MessageBoxes();
   const bool notFound = !boxes.empty() && boxes.back().text == u"Searched text has not been found!";
   std::printf("screens=%d paginate_ms=%.1f search_ms=%.2f search_cpu_ms=%.2f result=%s screen=%d",
-              static_cast<int>(document.pageCount), paginateMs, searchMs, searchCpuMs,
-              notFound ? "not_found" : "found", document.currentPage);
+              static_cast<int>(document.pageCount), paginateMs, searchMs, searchCpuMs, notFound ? "not_found" : "found",
+              document.currentPage);
   if (pdf != nullptr) {
     std::printf(" pdf_pages=%d extractions=%lld", pdf->PdfPageCount(),
                 static_cast<long long>(pdf->PageTexts().Extractions()));

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   pdf->add_option("OUT", out, "file to write")->required();
   CLI11_PARSE(app, argc, argv);
 
-  const bool written = text->parsed() ? WriteSampleText(out, static_cast<std::size_t>(megabytes * (1 << 20)))
-                                      : WritePdf(pages, out);
+  const bool written =
+      text->parsed() ? WriteSampleText(out, static_cast<std::size_t>(megabytes * (1 << 20))) : WritePdf(pages, out);
   if (!written) {
     std::fprintf(stderr, "folian-make-sample: cannot write %s\n", out.c_str());
     return 1;

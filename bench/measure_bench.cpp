@@ -19,9 +19,9 @@ constexpr int kLineWidth = 235;
 // Words of English prose with punctuation, the same text on every run.
 std::u16string EnglishText(std::size_t units) {
   static constexpr std::array<std::u16string_view, 24> kWords{
-      u"the",     u"of",     u"and",   u"a",      u"to",        u"in",     u"reader",  u"was",
-      u"that",    u"screen", u"with",  u"it",     u"for",       u"page",   u"as",      u"his",
-      u"quietly", u"on",     u"be",    u"at",     u"wandering", u"letter", u"morning", u"through"};
+      u"the",     u"of",     u"and",  u"a",  u"to",        u"in",     u"reader",  u"was",
+      u"that",    u"screen", u"with", u"it", u"for",       u"page",   u"as",      u"his",
+      u"quietly", u"on",     u"be",   u"at", u"wandering", u"letter", u"morning", u"through"};
   static constexpr std::array<std::u16string_view, 8> kAfter{u" ", u" ", u" ", u" ", u", ", u". ", u"; ", u".\n"};
   std::mt19937 random(2024);
   std::u16string text;

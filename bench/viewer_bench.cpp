@@ -64,7 +64,9 @@ class Samples {
 
  private:
   Samples()
-      : text_(folder_.Path() / "prose.txt"), pdf_(folder_.Path() / "pages.pdf"), largePdf_(folder_.Path() / "book.pdf") {
+      : text_(folder_.Path() / "prose.txt"),
+        pdf_(folder_.Path() / "pages.pdf"),
+        largePdf_(folder_.Path() / "book.pdf") {
     PdfWriter writer;
     PdfWriter largeWriter;
     ready_ = !folder_.Path().empty() && WriteSampleText(text_, kTextBytes) &&
@@ -288,17 +290,29 @@ void StartToFirstScreen(benchmark::State& state, Kind kind, bool cached) {
 }
 // Fixed counts: each call begins with an untimed start of the viewer or a whole pagination.
 BENCHMARK_CAPTURE(StartToFirstScreen, text_50MiB_no_cache, Kind::Text, false)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, text_50MiB_cache, Kind::Text, true)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_500_pages_no_cache, Kind::Pdf, false)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_500_pages_cache, Kind::Pdf, true)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_2500_pages_no_cache, Kind::LargePdf, false)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StartToFirstScreen, pdf_2500_pages_cache, Kind::LargePdf, true)
-    ->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 constexpr int kAnchorRuns = 5;
 
@@ -361,10 +375,8 @@ void PageTurn(benchmark::State& state, Kind kind) {
   state.counters["anchor_ms"] = anchor;
   state.counters["x_anchor"] = turn / anchor;
 }
-BENCHMARK_CAPTURE(PageTurn, text_50MiB, Kind::Text)
-    ->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PageTurn, pdf_500_pages, Kind::Pdf)
-    ->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageTurn, text_50MiB, Kind::Text)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PageTurn, pdf_500_pages, Kind::Pdf)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -52,23 +52,29 @@ int main(int argc, char** argv) {
 
   CacheFileFields textFields{1, 0, 1, Font(u"", -20, 600), {}};
   CacheFileFields pdfFields{0, 1, 3, Font(u"DejaVu Sans", -14, 400), {}};
-  const CacheFingerprint textPrint{kFingerprintFormat, 240, 274, 12, 2100, 1'700'000'000'123'456'789,
+  const CacheFingerprint textPrint{kFingerprintFormat,         240, 274, 12, 2100, 1'700'000'000'123'456'789,
                                    FontDigest(textFields.font)};
-  const CacheFingerprint pdfPrint{kFingerprintFormat, 240, 274, 15, 48213, 1'700'000'100'000'000'000,
+  const CacheFingerprint pdfPrint{kFingerprintFormat,        240, 274, 15, 48213, 1'700'000'100'000'000'000,
                                   FontDigest(pdfFields.font)};
 
   bool written = Write(folder / "text-200-no-fingerprint.fpc",
                        BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text));
   textFields.fingerprint = textPrint;
-  written = Write(folder / "text-200.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text)) && written;
+  written = Write(folder / "text-200.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text)) &&
+            written;
   textFields.currentPage = 0;
   textFields.fingerprint.documentSize = 0;
-  written = Write(folder / "text-200-empty.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, empty)) && written;
+  written =
+      Write(folder / "text-200-empty.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, empty)) &&
+      written;
   written = Write(folder / "pdf-210-no-fingerprint.fpc",
-                  BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdf, pdfFields, pdf)) && written;
-  written = Write(folder / "pdf-200.fpc", BuildCacheFile(DocumentKind::Pdf, kCacheVersionText, pdfFields, pdf)) && written;
+                  BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdf, pdfFields, pdf)) &&
+            written;
+  written =
+      Write(folder / "pdf-200.fpc", BuildCacheFile(DocumentKind::Pdf, kCacheVersionText, pdfFields, pdf)) && written;
   pdfFields.fingerprint = pdfPrint;
-  written = Write(folder / "pdf-210.fpc", BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdf, pdfFields, pdf)) && written;
+  written =
+      Write(folder / "pdf-210.fpc", BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdf, pdfFields, pdf)) && written;
   if (!written) {
     std::fprintf(stderr, "make_cache_seeds: cannot write into %s\n", argv[1]);
     return 1;

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
   app.add_option("--codepage", options.codePage, "Code page of documents and paths: utf-8 or 1252")
       ->check(CLI::IsMember({"utf-8", "1252"}))
       ->capture_default_str();
-  auto* headlessFlag = app.add_flag("--headless", options.headless, "Run without a window (for scripts and screenshots)");
+  auto* headlessFlag =
+      app.add_flag("--headless", options.headless, "Run without a window (for scripts and screenshots)");
   app.add_option("--keys", options.keys, "Keys and waits to play, e.g. \"wait=pagination,Right,Right,wait=61s\"")
       ->needs(headlessFlag);
   app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after the keys")->needs(headlessFlag);

@@ -24,11 +24,16 @@ namespace {
 
 const WCHAR* LeftKeyCaption(int mode) {
   switch (mode) {
-    case LEFT_KEY_FIND_NEXT: return u"Find Next";
-    case LEFT_KEY_PAUSE: return u"Pause";
-    case LEFT_KEY_RESUME: return u"Resume";
-    case LEFT_KEY_CANCEL_SEARCH: return u"Cancel";
-    default: return u"Open";
+    case LEFT_KEY_FIND_NEXT:
+      return u"Find Next";
+    case LEFT_KEY_PAUSE:
+      return u"Pause";
+    case LEFT_KEY_RESUME:
+      return u"Resume";
+    case LEFT_KEY_CANCEL_SEARCH:
+      return u"Cancel";
+    default:
+      return u"Open";
   }
 }
 
@@ -56,9 +61,12 @@ void FontFlow(CFolianApp& app) {
 // The direction bits of the find request for a direction of the search, and back.
 DWORD DirectionFlags(std::int32_t direction) {
   switch (direction) {
-    case SEARCH_UP: return 0;
-    case SEARCH_FROM_BEGINNING: return FR_FROMBEGINNING;
-    default: return FR_DOWN;
+    case SEARCH_UP:
+      return 0;
+    case SEARCH_FROM_BEGINNING:
+      return FR_FROMBEGINNING;
+    default:
+      return FR_DOWN;
   }
 }
 

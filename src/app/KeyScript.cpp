@@ -20,10 +20,9 @@ struct KeyName {
 };
 
 constexpr KeyName KeyNames[] = {
-    {"left", VK_LEFT},   {"right", VK_RIGHT}, {"up", VK_UP},         {"down", VK_DOWN},
-    {"*", VK_TSTAR},     {"#", VK_TPOUND},    {"f1", VK_TSOFT1},     {"f2", VK_TSOFT2},
-    {"esc", VK_TBACK},   {"backspace", VK_TBACK}, {"enter", VK_RETURN}, {"pageup", VK_LEFT},
-    {"pagedown", VK_RIGHT},
+    {"left", VK_LEFT},    {"right", VK_RIGHT}, {"up", VK_UP},          {"down", VK_DOWN}, {"*", VK_TSTAR},
+    {"#", VK_TPOUND},     {"f1", VK_TSOFT1},   {"f2", VK_TSOFT2},      {"esc", VK_TBACK}, {"backspace", VK_TBACK},
+    {"enter", VK_RETURN}, {"pageup", VK_LEFT}, {"pagedown", VK_RIGHT},
 };
 
 std::string Lower(std::string_view text) {

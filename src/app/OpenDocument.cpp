@@ -133,8 +133,8 @@ int CFolianApp::BrowseAndOpen() {
   WCHAR file[MAX_PATH] = {};
   WCHAR documents[MAX_PATH] = {};
   SHGetSpecialFolderPath(nullptr, documents, CSIDL_PERSONAL, FALSE);
-  OPENFILENAMEW request = FileRequest(MainWindow, Instance, OpenFilter, file, u"Select a Document",
-                                      OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
+  OPENFILENAMEW request =
+      FileRequest(MainWindow, Instance, OpenFilter, file, u"Select a Document", OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST);
   request.nFilterIndex = 1;
   request.lpstrInitialDir = documents;
   if (!ShowOpenDialog(&request)) return -1;

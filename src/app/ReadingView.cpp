@@ -35,7 +35,8 @@ void CFolianApp::LayOutScreen(CTextBufor& text) {
   const ScopedDc dc(MainWindow);
   const ScopedSelection font(dc.Get(), Document->fontHandle);
   const WCHAR* wide = text.GetWide();
-  const std::u16string_view screenText = wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
+  const std::u16string_view screenText =
+      wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
   const int consumed = Screen.Format(dc.Get(), screenText, Document->ignoreLineBreaks != 0, Document->screenStartsLine);
   Document->SetConsumed(consumed);
 }

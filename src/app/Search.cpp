@@ -252,7 +252,8 @@ int CFolianApp::Find() {
   LeftKeyMode = LEFT_KEY_OPEN;
   UpdateLeftSoftKey();
   if (Document == nullptr) return 0;
-  if (!CanSearch(*Document, MainWindow, u"Paginating not complited.\r\nSearching not possible at this moment")) return 0;
+  if (!CanSearch(*Document, MainWindow, u"Paginating not complited.\r\nSearching not possible at this moment"))
+    return 0;
   if (SearchText[0] == u'\0') {
     MessageBoxW(MainWindow, u"Cant find empty string", u"Error", MB_ICONERROR);
     return 0;

@@ -125,5 +125,6 @@ bool CSearchMatcher::WideMatches(CTextBufor& text) const {
   if (!matchCase_ && text.Data() != nullptr) LowerNarrow(text.Data(), text.Length());
   const WCHAR* wide = text.GetWide();
   if (wide == nullptr) return false;
-  return std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())).find(wanted_) != std::u16string_view::npos;
+  return std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())).find(wanted_) !=
+         std::u16string_view::npos;
 }

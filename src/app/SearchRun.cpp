@@ -197,7 +197,8 @@ std::int64_t CSearchRun::StartOf(int screen) {
 }
 
 int CSearchRun::StepEnd(int first, int limit, int budget) {
-  const int end = static_cast<int>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(first) + std::max(budget, 1)));
+  const int end =
+      static_cast<int>(std::min<std::int64_t>(limit, static_cast<std::int64_t>(first) + std::max(budget, 1)));
   if (file_ == nullptr) return std::min(end, first + 1);
   // The most screens whose bytes fit one step: their starts grow with the index.
   const std::int64_t most = matcher_.Bytewise() ? kBytewiseStepBytes : kScreenwiseStepBytes;
@@ -251,7 +252,8 @@ bool CSearchRun::FileMatches(int first, int last, Take take) {
     for (int screen = first; screen < last; ++screen) {
       const std::int64_t end = StartOf(screen + 1);
       if (end < start || end > to) return false;
-      const std::string_view text = view.substr(static_cast<std::size_t>(start - from), static_cast<std::size_t>(end - start));
+      const std::string_view text =
+          view.substr(static_cast<std::size_t>(start - from), static_cast<std::size_t>(end - start));
       if (matcher_.ScreenMatches(text) && !take(screen)) return true;
       start = end;
     }

@@ -42,8 +42,8 @@ class CSearchRun {
   // `wanted` is the search text as compared (lower-cased when case does not matter). `origin` is
   // the first screen looked at; it may lie one beyond either end of the document. `path` is the
   // document's file, read directly for plain text.
-  CSearchRun(CFormat_General& document, const CMyString& path, std::u16string_view wanted, bool matchCase,
-             bool forward, int origin);
+  CSearchRun(CFormat_General& document, const CMyString& path, std::u16string_view wanted, bool matchCase, bool forward,
+             int origin);
   ~CSearchRun();
   CSearchRun(const CSearchRun&) = delete;
   CSearchRun& operator=(const CSearchRun&) = delete;

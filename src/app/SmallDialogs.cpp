@@ -41,7 +41,9 @@ CMyString ReadText(HWND dialog, int id) {
   return CMyString(text);
 }
 
-void ShowError(HWND dialog, const WCHAR* text, const WCHAR* caption) { MessageBoxW(dialog, text, caption, MB_ICONERROR); }
+void ShowError(HWND dialog, const WCHAR* text, const WCHAR* caption) {
+  MessageBoxW(dialog, text, caption, MB_ICONERROR);
+}
 
 void InitGotoPage(HWND dialog) {
   SetDlgItemTextW(dialog, IDC_PAGE_NUMBER, u"1");
@@ -69,7 +71,8 @@ void DoneGotoPage(HWND dialog) {
 
 void InitGeneralSettings(HWND dialog) {
   const CFormat_General* document = FolianApp->Document.get();
-  if (document != nullptr && document->ignoreLineBreaks != 0) CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
+  if (document != nullptr && document->ignoreLineBreaks != 0)
+    CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
 }
 
 void DoneGeneralSettings(HWND dialog) {

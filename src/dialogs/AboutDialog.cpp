@@ -72,20 +72,28 @@ struct Span {
 
 Span PlaceHorizontally(AboutHorizontal placement, int client, int own) {
   switch (placement) {
-    case AboutHorizontal::Left: return {0, own};
-    case AboutHorizontal::Centred: return {(client - own) / 2, own};
-    case AboutHorizontal::Right: return {client - own, own};
-    case AboutHorizontal::Stretched: break;
+    case AboutHorizontal::Left:
+      return {0, own};
+    case AboutHorizontal::Centred:
+      return {(client - own) / 2, own};
+    case AboutHorizontal::Right:
+      return {client - own, own};
+    case AboutHorizontal::Stretched:
+      break;
   }
   return {0, client};
 }
 
 Span PlaceVertically(AboutVertical placement, int client, int own) {
   switch (placement) {
-    case AboutVertical::Top: return {0, own};
-    case AboutVertical::Centred: return {(client - own) / 2, own};
-    case AboutVertical::Bottom: return {client - own, own};
-    case AboutVertical::Stretched: break;
+    case AboutVertical::Top:
+      return {0, own};
+    case AboutVertical::Centred:
+      return {(client - own) / 2, own};
+    case AboutVertical::Bottom:
+      return {client - own, own};
+    case AboutVertical::Stretched:
+      break;
   }
   return {0, client};
 }
@@ -182,8 +190,8 @@ std::unique_ptr<AboutBackground> RenderLayers(std::span<const AboutLayer> layers
         TransparentImage(target.Get(), x.start, y.start, x.extent, y.extent, source.Get(), 0, 0, info.bmWidth,
                          info.bmHeight, GetPixel(source.Get(), 0, 0));
       } else {
-        StretchBlt(target.Get(), x.start, y.start, x.extent, y.extent, source.Get(), 0, 0, info.bmWidth,
-                   info.bmHeight, SRCCOPY);
+        StretchBlt(target.Get(), x.start, y.start, x.extent, y.extent, source.Get(), 0, 0, info.bmWidth, info.bmHeight,
+                   SRCCOPY);
       }
     }
   }
@@ -261,13 +269,22 @@ INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case IDM_NEXT: NextPage(dialog); return TRUE;
+        case IDM_NEXT:
+          NextPage(dialog);
+          return TRUE;
         case IDOK:
         case IDCANCEL:
-        case IDM_DONE: EndAbout(dialog); return TRUE;
-        case IDM_VISIT_WEBSITE: VisitWebsite(); return TRUE;
-        case IDM_HELP: ShowHelp(dialog, IDS_HELP_ABOUT); return TRUE;
-        default: return FALSE;
+        case IDM_DONE:
+          EndAbout(dialog);
+          return TRUE;
+        case IDM_VISIT_WEBSITE:
+          VisitWebsite();
+          return TRUE;
+        case IDM_HELP:
+          ShowHelp(dialog, IDS_HELP_ABOUT);
+          return TRUE;
+        default:
+          return FALSE;
       }
     case WM_HELP:
       ShowHelp(dialog, IDS_HELP_ABOUT);

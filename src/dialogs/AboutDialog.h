@@ -16,8 +16,8 @@ struct AboutRequest {
   HWND owner;
   HINSTANCE instance;  // the module with the strings and bitmaps; null: the viewer's own
   DWORD currentPage;
-  DWORD webAddressId;                 // string with the web address; 0: string 1507
-  LPCWSTR pages[kAboutPageSlots];     // the page texts in order, then null
+  DWORD webAddressId;              // string with the web address; 0: string 1507
+  LPCWSTR pages[kAboutPageSlots];  // the page texts in order, then null
 };
 
 // Placements of a background layer.

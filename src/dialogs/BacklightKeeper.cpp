@@ -14,7 +14,7 @@ struct SavedSetting {
   const WCHAR* value;
   DWORD keptOnValue;
   std::optional<DWORD> fallback;  // recorded instead when the value read is already keptOnValue
-  std::optional<DWORD> saved;  // what the last switch-on read; none when it read nothing
+  std::optional<DWORD> saved;     // what the last switch-on read; none when it read nothing
 };
 
 SavedSetting Timeout{kBacklightKey, u"BatteryTimeout", KeepOnTimeout, RestoreFallbackTimeout, std::nullopt};

@@ -125,7 +125,8 @@ void CenterInWorkArea(HWND dialog) {
   }
   workWidth = std::max(workWidth, Width(rect));
   workHeight = std::max(workHeight, Height(rect));
-  MoveWindow(dialog, (workWidth - Width(rect)) / 2, top + (workHeight - Height(rect)) / 2, Width(rect), Height(rect), TRUE);
+  MoveWindow(dialog, (workWidth - Width(rect)) / 2, top + (workHeight - Height(rect)) / 2, Width(rect), Height(rect),
+             TRUE);
 }
 
 int CountMenuItems(HMENU menu) {

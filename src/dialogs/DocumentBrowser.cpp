@@ -131,7 +131,8 @@ void NumberMenuEntries(SelectState& state) {
     info.fMask = MIIM_ID | MIIM_SUBMENU;
     GetMenuItemInfoW(state.menu, static_cast<UINT>(position), TRUE, &info);
     if (info.hSubMenu != nullptr) {
-      for (int entry = 0; entry < GetMenuItemCount(info.hSubMenu) && state.typeNames.size() < kTypePatterns.size(); ++entry) {
+      for (int entry = 0; entry < GetMenuItemCount(info.hSubMenu) && state.typeNames.size() < kTypePatterns.size();
+           ++entry) {
         MENUITEMINFOW item{};
         item.cbSize = sizeof(item);
         item.fMask = MIIM_ID;
@@ -251,16 +252,23 @@ void FirstCard(void* context, LPCWSTR path) {
 
 void GoTo(SelectState& state, int location) {
   switch (location) {
-    case kUpFolder: GoUp(state); break;
-    case kMyDevice: ShowFolder(state, u"/", u""); break;
+    case kUpFolder:
+      GoUp(state);
+      break;
+    case kMyDevice:
+      ShowFolder(state, u"/", u"");
+      break;
     case kStorageCard: {
       std::u16string card;
       EnumStorageCards(&FirstCard, &card);
       if (!card.empty()) ShowFolder(state, card, u"");
       break;
     }
-    case kMyDocuments: ShowFolder(state, DocumentsFolder(), u""); break;
-    default: break;
+    case kMyDocuments:
+      ShowFolder(state, DocumentsFolder(), u"");
+      break;
+    default:
+      break;
   }
 }
 
@@ -318,11 +326,20 @@ void Command(SelectState& state, UINT command) {
         Activate(state, SelectedRow(state));
       }
       break;
-    case IDCANCEL: EndDialog(state.dialog, kCancelled); break;
-    case IDM_SELECT_PROPERTIES: ShowProperties(state); break;
-    case IDM_SELECT_BEAM: NotAvailable(state.dialog, u"Beaming is not available on this device."); break;
-    case IDM_SELECT_SEND: NotAvailable(state.dialog, u"Sending is not available on this device."); break;
-    default: break;
+    case IDCANCEL:
+      EndDialog(state.dialog, kCancelled);
+      break;
+    case IDM_SELECT_PROPERTIES:
+      ShowProperties(state);
+      break;
+    case IDM_SELECT_BEAM:
+      NotAvailable(state.dialog, u"Beaming is not available on this device.");
+      break;
+    case IDM_SELECT_SEND:
+      NotAvailable(state.dialog, u"Sending is not available on this device.");
+      break;
+    default:
+      break;
   }
 }
 
@@ -343,15 +360,19 @@ void FillCell(const SelectState& state, LVITEMW& item) {
 
 void Notify(SelectState& state, NMHDR& header) {
   switch (header.code) {
-    case LVN_GETDISPINFOW: FillCell(state, reinterpret_cast<NMLVDISPINFOW&>(header).item); break;
+    case LVN_GETDISPINFOW:
+      FillCell(state, reinterpret_cast<NMLVDISPINFOW&>(header).item);
+      break;
     case LVN_ODSTATECHANGED: {
       const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
       SendMessageW(state.list, LVM_REDRAWITEMS, static_cast<WPARAM>(change.iFrom), change.iTo);
       break;
     }
     case LVN_KEYDOWN: {
-      const int focused = static_cast<int>(SendMessageW(state.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_UP && focused <= 0) SetLeftKey(state, LeftKey::UpFolder);
+      const int focused =
+          static_cast<int>(SendMessageW(state.list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+      if (reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_UP && focused <= 0)
+        SetLeftKey(state, LeftKey::UpFolder);
       break;
     }
     case LVN_ITEMCHANGED: {
@@ -359,8 +380,11 @@ void Notify(SelectState& state, NMHDR& header) {
       if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) SetLeftKeyFor(state, change.iItem);
       break;
     }
-    case LVN_ITEMACTIVATE: Activate(state, reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); break;
-    default: break;
+    case LVN_ITEMACTIVATE:
+      Activate(state, reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+      break;
+    default:
+      break;
   }
 }
 

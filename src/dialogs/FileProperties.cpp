@@ -39,9 +39,10 @@ constexpr std::size_t kChangeableBoxes = 4;
 UINT Check(bool on) { return on ? BST_CHECKED : BST_UNCHECKED; }
 
 void SayNotKept(HWND dialog, const AttributeBox& box, DWORD error) {
-  const std::u16string text = error == static_cast<DWORD>(ERROR_NOT_SUPPORTED)
-                                  ? std::u16string(u"The file system of this file cannot keep the ") + box.name + u" attribute."
-                                  : std::u16string(u"Unable to change the ") + box.name + u" attribute of this file.";
+  const std::u16string text =
+      error == static_cast<DWORD>(ERROR_NOT_SUPPORTED)
+          ? std::u16string(u"The file system of this file cannot keep the ") + box.name + u" attribute."
+          : std::u16string(u"Unable to change the ") + box.name + u" attribute of this file.";
   MessageBoxW(dialog, text.c_str(), u"Properties", MB_OK | MB_ICONWARNING);
 }
 
@@ -58,7 +59,8 @@ bool ShowFileProperties(HWND dialog, LPCWSTR path, bool removable) {
   SetDlgItemTextW(dialog, IDC_PROP_CREATED, FormatFileTime(data.ftCreationTime).c_str());
   SetDlgItemTextW(dialog, IDC_PROP_ACCESSED, FormatFileTime(data.ftLastAccessTime).c_str());
   SetDlgItemTextW(dialog, IDC_PROP_WRITTEN, FormatFileTime(data.ftLastWriteTime).c_str());
-  for (const AttributeBox& box : kAttributeBoxes) CheckDlgButton(dialog, box.id, Check(data.dwFileAttributes & box.bit));
+  for (const AttributeBox& box : kAttributeBoxes)
+    CheckDlgButton(dialog, box.id, Check(data.dwFileAttributes & box.bit));
   CheckDlgButton(dialog, IDC_ATTR_REMOVABLE, Check(removable));
   return true;
 }

@@ -48,10 +48,14 @@ void Initialise(HWND dialog, FINDREPLACEW* request) {
 
 DWORD DirectionBits(LRESULT entry, DWORD flags) {
   switch (entry) {
-    case 0: return FR_DOWN;
-    case 1: return 0;
-    case 2: return FR_FROMBEGINNING;
-    default: return flags & kDirectionBits;
+    case 0:
+      return FR_DOWN;
+    case 1:
+      return 0;
+    case 2:
+      return FR_FROMBEGINNING;
+    default:
+      return flags & kDirectionBits;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <set>
 #include <tuple>
 
-
 namespace {
 
 // Closes a search of the device's file calls.
@@ -106,7 +105,8 @@ void FolderListing::Sort(SortOrder order) {
     }
     return std::tuple(!e.folder, number, std::move(text), e.nameRank);
   };
-  std::sort(entries_.begin(), entries_.end(), [&](const FolderEntry& a, const FolderEntry& b) { return key(a) < key(b); });
+  std::sort(entries_.begin(), entries_.end(),
+            [&](const FolderEntry& a, const FolderEntry& b) { return key(a) < key(b); });
 }
 
 int FolderListing::Find(std::u16string_view name) const {

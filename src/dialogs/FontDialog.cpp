@@ -35,8 +35,8 @@ void RebuildPreview(HWND dialog) {
 // The preview goes back to the dialog's font before its own is deleted.
 void ReleasePreview(HWND dialog) {
   if (fontDialog.preview.Get() == nullptr) return;
-  SendDlgItemMessageW(dialog, IDC_FONT_PREVIEW, WM_SETFONT,
-                      static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+  SendDlgItemMessageW(dialog, IDC_FONT_PREVIEW, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)),
+                      FALSE);
   fontDialog.preview.Reset(nullptr);
 }
 

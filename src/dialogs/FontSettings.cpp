@@ -69,7 +69,8 @@ BOOL LoadFontSettings(LPCWSTR keyPath, LOGFONTW* font) {
     if (DWORD weight = 0; QueryDword(key, u"Weight", &weight)) font->lfWeight = static_cast<LONG>(weight);
     // Only the low byte counts, so values whose upper bytes are set still load.
     if (DWORD italic = 0; QueryDword(key, u"Italic", &italic)) font->lfItalic = static_cast<BYTE>(italic);
-    if (DWORD underline = 0; QueryDword(key, u"Underline", &underline)) font->lfUnderline = static_cast<BYTE>(underline);
+    if (DWORD underline = 0; QueryDword(key, u"Underline", &underline))
+      font->lfUnderline = static_cast<BYTE>(underline);
     if (DWORD clearType = 0; QueryDword(key, u"ClearType", &clearType)) font->lfQuality = static_cast<BYTE>(clearType);
   }
   RegCloseKey(key);
@@ -79,7 +80,8 @@ BOOL LoadFontSettings(LPCWSTR keyPath, LOGFONTW* font) {
 BOOL SaveFontSettings(LPCWSTR keyPath, const LOGFONTW* font) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) !=
+      ERROR_SUCCESS) {
     return FALSE;
   }
   // The face is stored with its terminator, so at most 31 characters and the zero.
@@ -87,12 +89,12 @@ BOOL SaveFontSettings(LPCWSTR keyPath, const LOGFONTW* font) {
   const std::size_t faceUnits = (faceLength == std::u16string_view::npos ? LF_FACESIZE - 1 : faceLength) + 1;
   WCHAR face[LF_FACESIZE] = {};
   std::memcpy(face, font->lfFaceName, (faceUnits - 1) * sizeof(WCHAR));
-  const bool written =
-      RegSetValueExW(key, u"Typeface", 0, REG_SZ, reinterpret_cast<const BYTE*>(face),
-                     static_cast<DWORD>(faceUnits * sizeof(WCHAR))) == ERROR_SUCCESS &&
-      SetDword(key, u"Height", static_cast<DWORD>(font->lfHeight)) &&
-      SetDword(key, u"Weight", static_cast<DWORD>(font->lfWeight)) && SetDword(key, u"Italic", font->lfItalic) &&
-      SetDword(key, u"Underline", font->lfUnderline) && SetDword(key, u"ClearType", font->lfQuality);
+  const bool written = RegSetValueExW(key, u"Typeface", 0, REG_SZ, reinterpret_cast<const BYTE*>(face),
+                                      static_cast<DWORD>(faceUnits * sizeof(WCHAR))) == ERROR_SUCCESS &&
+                       SetDword(key, u"Height", static_cast<DWORD>(font->lfHeight)) &&
+                       SetDword(key, u"Weight", static_cast<DWORD>(font->lfWeight)) &&
+                       SetDword(key, u"Italic", font->lfItalic) && SetDword(key, u"Underline", font->lfUnderline) &&
+                       SetDword(key, u"ClearType", font->lfQuality);
   const bool closed = RegCloseKey(key) == ERROR_SUCCESS;
   return written && closed ? TRUE : FALSE;
 }

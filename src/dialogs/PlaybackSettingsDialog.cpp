@@ -58,9 +58,15 @@ void ShowError(HWND dialog, const WCHAR* text) { MessageBoxW(dialog, text, u"Err
 
 void FillControls(HWND dialog, const PlaybackSpeeds& playback) {
   switch (playback.GetMode()) {
-    case PlayByWord: SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Words Per Minute"); break;
-    case PlayByLine: SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Lines Per Minute"); break;
-    default: SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Seconds Per Page"); break;
+    case PlayByWord:
+      SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Words Per Minute");
+      break;
+    case PlayByLine:
+      SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Lines Per Minute");
+      break;
+    default:
+      SetDlgItemTextW(dialog, IDC_SPEED_UNIT, u"Seconds Per Page");
+      break;
   }
   SetDlgItemInt(dialog, IDC_SPEED, static_cast<UINT>(playback.GetSpeedValue()), TRUE);
   SetDlgItemInt(dialog, IDC_PAUSE, static_cast<UINT>(playback.GetPause()), TRUE);
@@ -75,8 +81,12 @@ void Apply(HWND dialog, PlaybackSpeeds& playback) {
     return;
   }
   switch (playback.GetMode()) {
-    case PlayByWord: playback.SetWordsPerMinute(static_cast<std::int32_t>(speed)); break;
-    case PlayByLine: playback.SetLinesPerMinute(static_cast<std::int32_t>(speed)); break;
+    case PlayByWord:
+      playback.SetWordsPerMinute(static_cast<std::int32_t>(speed));
+      break;
+    case PlayByLine:
+      playback.SetLinesPerMinute(static_cast<std::int32_t>(speed));
+      break;
     default: {
       // Beyond the 32-bit range of milliseconds the page time stays at its largest value.
       const std::int64_t milliseconds = speed * 1000;

@@ -160,7 +160,8 @@ void EnterPropertiesMode(HWND dialog, const OPENFILENAMEW& request) {
 void Initialise(HWND dialog, OPENFILENAMEW* request) {
   SaveAsState& state = State();
   state.request = request;
-  if (!InitSoftKeyDialog(dialog, request->hInstance, IDR_SAVE_BAR, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN, TRUE)) {
+  if (!InitSoftKeyDialog(dialog, request->hInstance, IDR_SAVE_BAR, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN,
+                         TRUE)) {
     EndDialog(dialog, kNoSoftKeys);
     return;
   }
@@ -242,7 +243,8 @@ void Save(HWND dialog) {
     return;
   }
   if ((request.Flags & OFN_OVERWRITEPROMPT) && Exists(composed.path) &&
-      !AskYes(dialog, u"The file already exists. Would you like to overwrite the current file?", MB_YESNO | MB_ICONQUESTION)) {
+      !AskYes(dialog, u"The file already exists. Would you like to overwrite the current file?",
+              MB_YESNO | MB_ICONQUESTION)) {
     return;
   }
   if ((request.Flags & OFN_PATHMUSTEXIST) && !IsFolder(composed.targetFolder)) {

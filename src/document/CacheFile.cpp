@@ -171,7 +171,8 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
   // place is never followed, and a folder or read-only file there makes the write fail.
   DeleteFileW(temporary.c_str());
   {
-    FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return kFileNotOpened;
     const bool written = WriteAll(file.Get(), bytes.data(), headSize) &&
                          WriteAll(file.Get(), bytes.data() + headSize, bytes.size() - headSize) &&
@@ -190,7 +191,8 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
 
 int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersion, CacheFileFields& fields,
                   CCacheOfPos& map, std::int32_t& loadedVersion) {
-  const std::optional<std::string> native = NativeOf(path != nullptr ? std::u16string_view(path) : std::u16string_view());
+  const std::optional<std::string> native =
+      NativeOf(path != nullptr ? std::u16string_view(path) : std::u16string_view());
   if (!native) return kFileNotOpened;
   // Only a regular file is read, and it is opened without waiting: a pipe or a device put in the
   // cache file's place never stalls the opening of a document.

@@ -16,9 +16,9 @@
 
 // What the file system says of a document (links followed).
 struct DocumentFacts {
-  bool regular = false;    // a regular file: not a device, a pipe or a folder
+  bool regular = false;  // a regular file: not a device, a pipe or a folder
   std::int64_t size = 0;
-  std::int64_t time = 0;   // last modification, nanoseconds since 1970-01-01 UTC
+  std::int64_t time = 0;  // last modification, nanoseconds since 1970-01-01 UTC
 };
 
 // The facts of the document at a narrow path (ANSI code page); none when it cannot be found.

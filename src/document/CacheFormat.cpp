@@ -232,8 +232,8 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
     if (candidate == kCacheVersionPdf && kind != DocumentKind::Pdf) continue;
     CacheFileFields read;
     CCacheOfPos readMap;
-    const bool loaded = candidate == kCacheVersionPdf ? LoadBody210(reader, read, readMap)
-                                                      : LoadBody200(reader, kind, read, readMap);
+    const bool loaded =
+        candidate == kCacheVersionPdf ? LoadBody210(reader, read, readMap) : LoadBody200(reader, kind, read, readMap);
     if (!loaded) continue;
     read.fingerprint = GetFingerprint(header + kFingerprintAt);
     fields = read;
@@ -245,8 +245,9 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
 }
 
 bool IsSameDocument(const CacheFingerprint& fingerprint, const CacheDocument& document) {
-  return fingerprint.IsNone() || (fingerprint.format == kFingerprintFormat &&
-                                  fingerprint.documentSize == document.size && fingerprint.documentTime == document.time);
+  return fingerprint.IsNone() ||
+         (fingerprint.format == kFingerprintFormat && fingerprint.documentSize == document.size &&
+          fingerprint.documentTime == document.time);
 }
 
 int CheckMapFitsDocument(DocumentKind kind, const CacheFileFields& fields, const CCacheOfPos& map,

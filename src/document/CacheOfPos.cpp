@@ -16,7 +16,8 @@ constexpr std::int64_t kLargestCapacity = std::numeric_limits<std::int32_t>::max
 // The storage is a block of pages from the system: growing and compacting remap its pages, so a
 // large map never needs its old and new storage at once, nor a copy of itself.
 std::int32_t* Resize(std::int32_t* storage, std::int64_t oldCapacity, std::int64_t capacity) {
-  return static_cast<std::int32_t*>(ResizePageBlock(storage, static_cast<std::size_t>(oldCapacity) * sizeof(std::int32_t),
+  return static_cast<std::int32_t*>(ResizePageBlock(storage,
+                                                    static_cast<std::size_t>(oldCapacity) * sizeof(std::int32_t),
                                                     static_cast<std::size_t>(capacity) * sizeof(std::int32_t)));
 }
 

@@ -27,7 +27,7 @@ class CCacheOfPos {
   // Exchanges storage, counts and layout with `other`.
   void Swap(CCacheOfPos& other);
 
-  std::int32_t layout = 0;  // 0: one integer per entry; 1: three
+  std::int32_t layout = 0;          // 0: one integer per entry; 1: three
   std::int32_t* storage = nullptr;  // a block of pages (platform/memory.h) of `capacity` integers
   std::int32_t capacity = 0;
   std::int32_t count = 0;  // integers held, not entries

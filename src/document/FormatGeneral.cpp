@@ -79,7 +79,8 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     if (!fields.fingerprint.IsNone() && fields.fingerprint != CurrentFingerprint(*facts)) {
       // The map was made for another document, screen or font: the reading place is all it gives.
       const std::int32_t* at = map.storage + static_cast<std::ptrdiff_t>(fields.currentPage) * map.EntryWidth();
-      const PageMapEntry entry = kind == DocumentKind::Pdf ? PageMapEntry{at[0], at[1], at[2]} : PageMapEntry{at[0], 0, 0};
+      const PageMapEntry entry =
+          kind == DocumentKind::Pdf ? PageMapEntry{at[0], at[1], at[2]} : PageMapEntry{at[0], 0, 0};
       const bool inside = kind == DocumentKind::Pdf ? entry.page <= pdfPages : entry.page <= facts->size;
       if (inside) place = entry;
       currentPage = 0;

@@ -124,8 +124,8 @@ class CFormat_General {
   // fingerprint no longer matches is Stale: its options and font are taken (font handle and
   // metrics made anew), the map is not, currentPage is 0 and `place` is the entry of its current
   // screen when that lies within the document now. `version` is the version read.
-  CacheUse LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion,
-                         std::int32_t pdfPages, std::optional<PageMapEntry>& place, std::int32_t& version);
+  CacheUse LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion, std::int32_t pdfPages,
+                         std::optional<PageMapEntry>& place, std::int32_t& version);
   // Writes the cache file of `documentPath` in `version` once pagination is complete and while
   // the document is a regular file that still exists: beside it, else in the user's cache folder.
   int SaveCacheFile(const char* documentPath, std::int32_t version);

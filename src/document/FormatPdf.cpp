@@ -63,7 +63,9 @@ void CPdfPageTexts::Protect(int first, int last) {
 void CPdfPageTexts::Evict() {
   // The page used last is the one just added, at the back: it always stays, and so do the
   // protected pages.
-  const auto evictable = [this](const Kept& kept) { return kept.page != protectedFirst_ && kept.page != protectedLast_; };
+  const auto evictable = [this](const Kept& kept) {
+    return kept.page != protectedFirst_ && kept.page != protectedLast_;
+  };
   std::size_t others = 0;
   std::size_t otherBytes = 0;
   for (auto it = kept_.begin(); it + 1 != kept_.end(); ++it) {
@@ -97,8 +99,8 @@ void CPdfPageTexts::ResetCounts() {
   extractions_ = 0;
 }
 
-CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword,
-                         const CMyString& userPassword, bool loadCache)
+CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword, const CMyString& userPassword,
+                         bool loadCache)
     : CFormat_General(view), ownerPassword_(ownerPassword), userPassword_(userPassword) {
   openStatus = kNoFileName;
   if (fileName == nullptr || *fileName == '\0') return;
@@ -126,9 +128,12 @@ CFormat_PDF::~CFormat_PDF() {
 int CFormat_PDF::OpenDocument() {
   if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
   switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_)) {
-    case PdfOpenResult::Ok: break;
-    case PdfOpenResult::Encrypted: return kDocumentEncrypted;
-    default: return kDocumentNotParsed;
+    case PdfOpenResult::Ok:
+      break;
+    case PdfOpenResult::Encrypted:
+      return kDocumentEncrypted;
+    default:
+      return kDocumentNotParsed;
   }
   pdfPageCount_ = ::PdfPageCount(*document_);
   return 0;
@@ -137,7 +142,8 @@ int CFormat_PDF::OpenDocument() {
 CacheUse CFormat_PDF::LoadCache() {
   std::optional<PageMapEntry> place;
   std::int32_t version = 0;
-  const CacheUse cache = LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, pdfPageCount_, place, version);
+  const CacheUse cache =
+      LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, pdfPageCount_, place, version);
   // An older file is rewritten at once in the current version.
   if (cache == CacheUse::Used && version != kCacheVersionPdf) SaveCache(0);
   // The pagination that starts now goes back to the place of a file that no longer fits.
@@ -221,10 +227,16 @@ int CFormat_PDF::StartPagination() {
   }
   ResetPageMap(1);
 
-  PdfPaginationJob job{Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), window, fontHandle,
-                       linesPerScreen, ignoreLineBreaks != 0,
+  PdfPaginationJob job{Narrow(fileName_),
+                       Narrow(ownerPassword_),
+                       Narrow(userPassword_),
+                       window,
+                       fontHandle,
+                       linesPerScreen,
+                       ignoreLineBreaks != 0,
                        [this] { return CancelRequested(); },
-                       [this](const PageMapEntry& entry) { AddEntry(entry); }, extractors};
+                       [this](const PageMapEntry& entry) { AddEntry(entry); },
+                       extractors};
   return StartWorker([this, job = std::move(job)] {
     workerState = kWorkerRunning;
     if (CancelRequested()) {
@@ -236,8 +248,12 @@ int CFormat_PDF::StartPagination() {
         pageCount = std::max(0, EntryCount() - 1);
         EndWorker(kPaginationComplete);
         break;
-      case PdfPaginationResult::Cancelled: EndWorker(kPaginationCancelled); break;
-      default: EndWorker(kPaginationFailed); break;
+      case PdfPaginationResult::Cancelled:
+        EndWorker(kPaginationCancelled);
+        break;
+      default:
+        EndWorker(kPaginationFailed);
+        break;
     }
   });
 }

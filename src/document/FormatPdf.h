@@ -86,7 +86,9 @@ class CFormat_PDF final : public CFormat_General {
   [[nodiscard]] int ExtractScreenText(int index, CTextBufor& out);
   bool IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const;
   // The position of an entry's screen start within its own PDF page.
-  static std::int32_t OwnPosition(const PageMapEntry& entry) { return entry.ownOffset != 0 ? entry.ownOffset : entry.offset; }
+  static std::int32_t OwnPosition(const PageMapEntry& entry) {
+    return entry.ownOffset != 0 ? entry.ownOffset : entry.offset;
+  }
 
   PdfEngineSettings engine_;
   PdfDocument document_;

@@ -151,7 +151,8 @@ CTextBufor* CFormat_TXT::GetScreen(int index) {
     screenText.SetLength(CompleteSequenceLength(std::string_view(screenText.Text(), static_cast<std::size_t>(length))));
   }
   lastConsumed_ = screenText.Length();
-  lastScreen_.assign(screenText.Text() != nullptr ? screenText.Text() : "", static_cast<std::size_t>(screenText.Length()));
+  lastScreen_.assign(screenText.Text() != nullptr ? screenText.Text() : "",
+                     static_cast<std::size_t>(screenText.Length()));
   return &screenText;
 }
 
@@ -177,7 +178,11 @@ int CFormat_TXT::StartPagination() {
       EndWorker(kPaginationCancelled);
       return;
     }
-    TextPaginationJob job{widePath.c_str(), window, measuringFont, lines, ignoreBreaks,
+    TextPaginationJob job{widePath.c_str(),
+                          window,
+                          measuringFont,
+                          lines,
+                          ignoreBreaks,
                           [this] { return CancelRequested(); },
                           [this](std::span<const std::int32_t> starts) { AddScreenStarts(starts); }};
     switch (PaginateTextFile(job)) {
@@ -187,8 +192,12 @@ int CFormat_TXT::StartPagination() {
         pageCount = std::max(0, EntryCount() - 1);
         EndWorker(kPaginationComplete);
         break;
-      case TextPaginationResult::Cancelled: EndWorker(kPaginationCancelled); break;
-      default: EndWorker(kPaginationFailed); break;
+      case TextPaginationResult::Cancelled:
+        EndWorker(kPaginationCancelled);
+        break;
+      default:
+        EndWorker(kPaginationFailed);
+        break;
     }
   });
   if (result != 0) {

@@ -74,7 +74,8 @@ void ConvertText(void* stream, const char* text, int length) {
 bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream) {
   ConvertingSink converting{sink, stream};
   const bool convert = GetACP() == CP_1252;
-  TextOutputDev output(convert ? &ConvertText : sink, convert ? static_cast<void*>(&converting) : stream, false, 0, false);
+  TextOutputDev output(convert ? &ConvertText : sink, convert ? static_cast<void*>(&converting) : stream, false, 0,
+                       false);
   if (!output.isOk()) return false;
   if (first <= last) document.displayPages(&output, first, last, 72, 72, 0, true, false, false);
   return true;

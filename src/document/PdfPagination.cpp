@@ -18,7 +18,9 @@
 
 namespace {
 
-int StartOf(const std::vector<std::int32_t>& pageEnds, int k) { return k == 0 ? 0 : pageEnds[static_cast<std::size_t>(k - 1)]; }
+int StartOf(const std::vector<std::int32_t>& pageEnds, int k) {
+  return k == 0 ? 0 : pageEnds[static_cast<std::size_t>(k - 1)];
+}
 
 // The list of pages whose text lies after the last screen start, with their ends.
 struct CarriedPages {
@@ -33,7 +35,8 @@ struct CarriedPages {
 // document never ends on a screen that shows nothing.
 class BatchFitter {
  public:
-  BatchFitter(HDC dc, const PdfPaginationJob& job) : dc_(dc), job_(job), counter_(job.linesPerScreen), width_(AvailableLineWidth()) {}
+  BatchFitter(HDC dc, const PdfPaginationJob& job)
+      : dc_(dc), job_(job), counter_(job.linesPerScreen), width_(AvailableLineWidth()) {}
 
   // `text` continues the tail left by the previous batch; `base` is the position of the tail's
   // start. Appends the screen starts found to `starts`, in increasing order; false when a line
@@ -132,7 +135,10 @@ class ParallelExtraction {
 
   // Starts `helpers` threads beside the fitting thread.
   ParallelExtraction(const PdfPaginationJob& job, int pages, int helpers)
-      : job_(job), pages_(pages), window_(kPdfPagesAheadPerExtractor * (helpers + 1)), slots_(static_cast<std::size_t>(window_)) {
+      : job_(job),
+        pages_(pages),
+        window_(kPdfPagesAheadPerExtractor * (helpers + 1)),
+        slots_(static_cast<std::size_t>(window_)) {
     for (int i = 0; i < helpers; ++i) {
       try {
         threads_.push_back(StartIdleWorker([this] { Help(); }));
@@ -324,8 +330,7 @@ PdfPaginationResult PaginateInParallel(PDFDoc& document, ParallelExtraction& ext
 
 }  // namespace
 
-int TurnStartsIntoEntries(int first, const std::vector<std::int32_t>& pageEnds,
-                          const std::vector<std::int32_t>& starts,
+int TurnStartsIntoEntries(int first, const std::vector<std::int32_t>& pageEnds, const std::vector<std::int32_t>& starts,
                           const std::function<void(const PageMapEntry&)>& addEntry) {
   const int last = static_cast<int>(pageEnds.size()) - 1;
   int k = 0;

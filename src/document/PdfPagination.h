@@ -53,6 +53,5 @@ int PdfExtractorCount(int requested, int pages);
 // Turns screen starts into entries. The pages of the list are first, first + 1, ...; pageEnds[k]
 // is the end of list page k counted from the start of the list's first page. Returns the index
 // of the list page of the last start (0 when there is none), which begins the next list.
-int TurnStartsIntoEntries(int first, const std::vector<std::int32_t>& pageEnds,
-                          const std::vector<std::int32_t>& starts,
+int TurnStartsIntoEntries(int first, const std::vector<std::int32_t>& pageEnds, const std::vector<std::int32_t>& starts,
                           const std::function<void(const PageMapEntry&)>& addEntry);

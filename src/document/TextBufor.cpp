@@ -46,8 +46,8 @@ void CTextBufor::Append(const char* text, int count) {
   if (count < 0) count = static_cast<int>(std::strlen(text));
   if (length_ + count + 1 >= size_) {
     // The text may lie in this buffer's own block, which growing replaces.
-    const bool own = text_ != nullptr && !std::less<const char*>{}(text, text_) &&
-                     std::less<const char*>{}(text, text_ + length_);
+    const bool own =
+        text_ != nullptr && !std::less<const char*>{}(text, text_) && std::less<const char*>{}(text, text_ + length_);
     const std::ptrdiff_t offset = own ? text - text_ : 0;
     if (Reserve(GrowSlack + length_ + count + 1, false) == 0) return;
     if (own) text = text_ + offset;

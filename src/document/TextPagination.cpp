@@ -8,10 +8,10 @@
 
 #include "document/MeasuringContext.h"
 #include "layout/LineFitting.h"
+#include "platform/TextMeasurer.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/font.h"
-#include "platform/TextMeasurer.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ constexpr int kChunkBytes = 8191;
 class ChunkFitter {
  public:
   ChunkFitter(HDC dc, const TextPaginationJob& job)
-      : measurer_(dc),
-        fitter_(measurer_, AvailableLineWidth(), job.ignoreLineBreaks),
-        counter_(job.linesPerScreen) {}
+      : measurer_(dc), fitter_(measurer_, AvailableLineWidth(), job.ignoreLineBreaks), counter_(job.linesPerScreen) {}
 
   // `text` is the chunk's narrow text starting at file offset `base`; `final` says that nothing
   // follows it, so its last line is complete. Appends the screen starts found to `starts` and
@@ -76,7 +74,8 @@ class FileCloser {
 }  // namespace
 
 TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
-  HANDLE file = CreateFileW(job.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileW(job.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return TextPaginationResult::FileNotOpened;
   FileCloser closer(file);
   const DWORD size = GetFileSize(file, nullptr);
@@ -95,7 +94,9 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
   for (;;) {
     if (job.cancelRequested()) return TextPaginationResult::Cancelled;
     DWORD read = 0;
-    if (!ReadFile(file, buffer.data() + carried, static_cast<DWORD>(kChunkBytes - carried), &read, nullptr) || read == 0) break;
+    if (!ReadFile(file, buffer.data() + carried, static_cast<DWORD>(kChunkBytes - carried), &read, nullptr) ||
+        read == 0)
+      break;
     bytesRead += read;
     const bool atEnd = bytesRead >= size;
     const int total = carried + static_cast<int>(read);

@@ -120,4 +120,3 @@ int CFormatedText::LaidOutPosition(int position) const {
   }
   return -1;
 }
-

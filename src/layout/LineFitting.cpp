@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/TextMeasurer.h"
 #include "platform/font.h"
 #include "platform/system.h"
-#include "platform/TextMeasurer.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ bool SplitsPair(const WCHAR* text, int length, int at) {
 // Where the first line end of the window lies, if any.
 struct LineEnd {
   bool found = false;
-  int content = 0;  // characters before the line end, a carriage return of CR LF not counted
-  int line = 0;     // characters of the line: with CR LF the carriage return belongs to it
-  int size = 0;     // characters of the line end itself
+  int content = 0;         // characters before the line end, a carriage return of CR LF not counted
+  int line = 0;            // characters of the line: with CR LF the carriage return belongs to it
+  int size = 0;            // characters of the line end itself
   bool undecided = false;  // a carriage return that ends the text: a line feed may follow it
 };
 

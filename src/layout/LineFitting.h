@@ -52,8 +52,8 @@ struct LineFit {
   // ends in a carriage return that a line feed may follow. A chunk that does not end the document
   // carries this line.
   bool windowReachedEnd;
-  bool endsLine;   // the characters consumed end with a line end: the next line is a whole line
-  bool measured;   // false when the text could not be measured; nothing is consumed then
+  bool endsLine;  // the characters consumed end with a line end: the next line is a whole line
+  bool measured;  // false when the text could not be measured; nothing is consumed then
 };
 
 // The width a line may take: the screen width less five border widths.

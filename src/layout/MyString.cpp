@@ -112,8 +112,8 @@ void CMyString::Append(const char* text, int count) {
   if (count < 0) count = static_cast<int>(std::strlen(text));
   if (length_ + count + 1 >= capacity_) {
     // The text may lie in this string's own buffer, which growing replaces.
-    const bool own = text_ != nullptr && !std::less<const char*>{}(text, text_) &&
-                     std::less<const char*>{}(text, text_ + length_);
+    const bool own =
+        text_ != nullptr && !std::less<const char*>{}(text, text_) && std::less<const char*>{}(text, text_ + length_);
     const std::ptrdiff_t offset = own ? text - text_ : 0;
     if (!Reserve(GrowStep + length_ + count + 1, false)) return;
     if (own) text = text_ + offset;

@@ -12,7 +12,7 @@ extern const int GrowStep;
 class CMyString {
  public:
   CMyString();
-  CMyString(const char* text);  // NOLINT(google-explicit-constructor): used like a string value
+  CMyString(const char* text);   // NOLINT(google-explicit-constructor): used like a string value
   CMyString(const WCHAR* text);  // NOLINT(google-explicit-constructor)
   CMyString(const CMyString& other);
   CMyString& operator=(const char* text);

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/DeviceCore.h"
 #include "FontTable.h"
 #include "GdiTable.h"
 #include "Painting.h"
-#include "platform/PeerInstance.h"
 #include "RegistryStore.h"
 #include "ShellState.h"
 #include "SystemClasses.h"
+#include "platform/DeviceCore.h"
+#include "platform/PeerInstance.h"
 
 Device::Device(DeviceOptions options)
     : profile_(options.profile != nullptr ? options.profile : &DefaultDeviceProfile()),

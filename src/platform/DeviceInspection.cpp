@@ -1,11 +1,11 @@
 #include "platform/DeviceInspection.h"
 
 #include "ControlBase.h"
-#include "platform/DeviceCore.h"
 #include "DialogState.h"
 #include "GdiTable.h"
 #include "ShellState.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 
 namespace inspection {

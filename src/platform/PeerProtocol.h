@@ -55,8 +55,7 @@ inline constexpr std::chrono::seconds kPeerAnswerTimeout{10};
 // other than a-z, 0-9, '-' and '_' written as %XXXX, so different classes never share a name.
 std::string PeerSocketName(std::u16string_view className);
 // The socket in `folder`; nullopt when the path does not fit a socket address.
-std::optional<std::filesystem::path> PeerSocketPath(const std::filesystem::path& folder,
-                                                    std::u16string_view className);
+std::optional<std::filesystem::path> PeerSocketPath(const std::filesystem::path& folder, std::u16string_view className);
 
 // Connects without blocking to the socket at `path`; an invalid descriptor (errno set) when nothing
 // listens there or a process of another user does.

@@ -35,10 +35,9 @@ inline constexpr UINT CP_1252 = 1252;
 // is null or empty, or the code page is not one of the three above. Flags are ignored.
 // Characters that Windows-1252 lacks encode as the default character ('?' unless given), and
 // `usedDefaultChar` tells whether that happened; a lone surrogate encodes in UTF-8 as U+FFFD.
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, WCHAR* dst,
-                        int dstLength);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLength, char* dst,
-                        int dstLength, const char* defaultChar, BOOL* usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLength, WCHAR* dst, int dstLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* src, int srcLength, char* dst, int dstLength,
+                        const char* defaultChar, BOOL* usedDefaultChar);
 
 // The code page CP_ACP stands for: the device's, or UTF-8 when no device exists.
 UINT GetACP();

@@ -115,7 +115,7 @@ class PeerWindows {
 struct DeviceOptions {
   const DeviceProfile* profile = nullptr;  // null: the default profile
   CodePage codePage = CodePage::Utf8;
-  std::unique_ptr<DeviceBackend> backend;  // the caller's choice; a device needs one
+  std::unique_ptr<DeviceBackend> backend;          // the caller's choice; a device needs one
   std::optional<std::filesystem::path> configDir;  // null: FOLIAN_CONFIG_DIR, else $XDG_CONFIG_HOME/folian
   // Where top-level windows are published for other starts of the program (DefaultInstanceDir());
   // null: nothing is published and FindWindowW looks only at this device.

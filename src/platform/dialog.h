@@ -40,8 +40,8 @@ inline constexpr std::u16string_view DialogClassName = u"Dialog";
 
 // `templateName` is MAKEINTRESOURCEW of the template's id in the module's resources.
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner,
-                                DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc,
+                                LPARAM param);
 // FALSE for a window that is not a running dialog.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 

@@ -80,8 +80,7 @@ int GetDeviceCaps(HDC dc, int index);
 // `size` the extent of the fitted characters and the font's height. Measuring stops at the first
 // character past `maxExtent`: `size` does not cover the rest of the string, and the cost is that of
 // the line, not of the whole text. A null `fit` measures the whole string and ignores `maxExtent`.
-BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
-                           SIZE* size);
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx, SIZE* size);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 // tmHeight is ascender plus descender; tmMaxCharWidth the face's widest advance; tmAveCharWidth
 // the advance of 'x'.
@@ -92,12 +91,11 @@ struct ENUMLOGFONTW {
   WCHAR elfFullName[64];
   WCHAR elfStyle[32];
 };
-using FONTENUMPROCW = int (*)(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
-                              LPARAM lParam);
+using FONTENUMPROCW = int (*)(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 // With a null or empty family, calls `proc` once per family of the scalable fonts (every name
 // fontconfig knows a family by, sorted, without duplicates); with a family, once per style of it,
 // by weight then slant. The record carries the face name, full name, style, weight and italic flag;
-// the metrics only weight, italic and pitch. Stops when `proc` returns 0; returns the last value `proc` returned, 1 when it was not
-// called, 0 for a dead context.
+// the metrics only weight, italic and pitch. Stops when `proc` returns 0; returns the last value `proc` returned, 1
+// when it was not called, 0 for a dead context.
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam);

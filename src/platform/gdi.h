@@ -145,8 +145,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 // Draws a single line with its cells' top-left corner at (x, y). ETO_OPAQUE fills `rect` with the
 // background colour first; ETO_CLIPPED clips to `rect`. `dx`, when given, holds each character's
 // advance in place of the font's.
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
-                 const int* dx);
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 
 // Bitmaps are 32-bit. CreateBitmap takes one plane of 32 bits per pixel; `bits`, when given, holds
@@ -158,12 +157,12 @@ HBITMAP LoadBitmapFromFile(const std::filesystem::path& path);
 
 // SRCCOPY only. StretchBlt samples the source nearest-neighbour; sizes must be positive.
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop);
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop);
 // Like StretchBlt, leaving out the source pixels of the colour `transparent`. The source is a
 // device context or a bitmap.
-BOOL TransparentImage(HDC dst, int x, int y, int width, int height, HANDLE src, int srcX, int srcY,
-                      int srcWidth, int srcHeight, COLORREF transparent);
+BOOL TransparentImage(HDC dst, int x, int y, int width, int height, HANDLE src, int srcX, int srcY, int srcWidth,
+                      int srcHeight, COLORREF transparent);
 
 // Painting (InvalidateRect and the other update calls are in window.h). BeginPaint sends
 // WM_ERASEBKGND first when the update asks for erasing, validates the window and returns a context

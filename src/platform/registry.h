@@ -27,17 +27,15 @@ inline constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
 // names compare without regard to case and keep the case in which they were first written. As on
 // the device, the requested access rights are not checked. RegCreateKeyExW creates the missing
 // keys along the path; RegOpenKeyExW fails with ERROR_FILE_NOT_FOUND when the key is missing.
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
-                     DWORD access, LPVOID security, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, DWORD access,
+                     LPVOID security, HKEY* result, DWORD* disposition);
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, DWORD access, HKEY* result);
 // With null data, reports the type and size only. ERROR_MORE_DATA when the buffer is too small,
 // with the size needed in *dataSize.
-LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* dataSize);
+LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize);
 // REG_SZ and other data are stored as the bytes given, whatever their length; REG_DWORD needs exactly
 // four bytes (else ERROR_INVALID_PARAMETER).
-LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD dataSize);
+LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 // Closing a key after any change to the registry writes the whole file; a failed write returns
 // ERROR_WRITE_FAULT, leaves the previous file whole and keeps the changes for the next write (the
 // device writes them at the latest when it ends).

@@ -40,7 +40,7 @@ struct DialogTemplate {
   DWORD style;
   int x, y, cx, cy;
   std::u16string_view fontFace;
-  WORD fontSize;  // points
+  WORD fontSize;                            // points
   std::span<const DialogControl> controls;  // in z-order
 };
 

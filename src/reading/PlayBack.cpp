@@ -35,9 +35,7 @@ void CPlayBack::ResetLineTimer() {
   SetPlaybackTimer(state_ == PlaybackWaiting ? kWaitPeriod : interval_);
 }
 
-double CPlayBack::ProgressOf(std::int32_t elapsed) const {
-  return static_cast<double>(elapsed) / pageTime_;
-}
+double CPlayBack::ProgressOf(std::int32_t elapsed) const { return static_cast<double>(elapsed) / pageTime_; }
 
 int CPlayBack::Start() {
   switch (state_) {
@@ -136,9 +134,12 @@ void CPlayBack::SetLinesPerMinute(std::int32_t value) {
 
 std::int32_t CPlayBack::GetSpeedValue() const {
   switch (mode_) {
-    case PlayByWord: return wordsPerMinute_;
-    case PlayByLine: return linesPerMinute_;
-    default: return pageTime_ / 1000;
+    case PlayByWord:
+      return wordsPerMinute_;
+    case PlayByLine:
+      return linesPerMinute_;
+    default:
+      return pageTime_ / 1000;
   }
 }
 

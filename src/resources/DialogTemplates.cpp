@@ -180,8 +180,8 @@ constexpr std::array SaveAsControls{
 
 constexpr std::array SelectControls{
     Edit(IDC_SELECT_FOLDER, ReadOnlyEdit | WS_DISABLED, -1, -1, 100, 11),
-    ListView(IDC_SELECT_LIST, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | WS_TABSTOP, 0,
-             11, 96, 70),
+    ListView(IDC_SELECT_LIST, LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER | WS_TABSTOP, 0, 11, 96,
+             70),
 };
 
 struct TemplateEntry {

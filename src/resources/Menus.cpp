@@ -1,9 +1,9 @@
 // The menus: the main window's soft-key menu, the About screen's and the Select dialog's.
 #include <array>
 
+#include "platform/menu.h"
 #include "platform/system.h"
 #include "resources/CommandIds.h"
-#include "platform/menu.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 

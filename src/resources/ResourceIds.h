@@ -9,7 +9,7 @@ inline constexpr UINT IDD_PLAYBACK_SETTINGS = 118;
 inline constexpr UINT IDD_GOTO_PAGE = 119;
 inline constexpr UINT IDD_GENERAL_SETTINGS = 120;
 inline constexpr UINT IDD_PDF_PASSWORD = 121;
-inline constexpr UINT IDD_FONT = 1200;         // Smartphone
+inline constexpr UINT IDD_FONT = 1200;  // Smartphone
 inline constexpr UINT IDD_FONT_POCKETPC = 1201;
 inline constexpr UINT IDD_FONT_HIGHDPI = 1203;  // Smartphone with a high-DPI screen
 inline constexpr UINT IDD_ABOUT = 1400;
@@ -18,8 +18,8 @@ inline constexpr UINT IDD_SAVE_AS = 1800;
 inline constexpr UINT IDD_SELECT = 1900;
 
 // Menus and soft-key bars (RCDATA). A bar names the menu whose pop-ups its drop-down keys open.
-inline constexpr UINT IDR_MAIN_MENU = 102;    // menu and bar of the main window
-inline constexpr UINT IDR_DIALOG_BAR = 112;   // "Done" / "Cancel" of the Playback, Goto, General and Password dialogs
+inline constexpr UINT IDR_MAIN_MENU = 102;   // menu and bar of the main window
+inline constexpr UINT IDR_DIALOG_BAR = 112;  // "Done" / "Cancel" of the Playback, Goto, General and Password dialogs
 inline constexpr UINT IDR_FONT_BAR = 1100;
 inline constexpr UINT IDR_ABOUT_BAR = 1101;
 inline constexpr UINT IDR_FIND_BAR = 1105;

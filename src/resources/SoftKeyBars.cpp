@@ -2,9 +2,9 @@
 // all unsigned 16-bit little-endian fields.
 #include <array>
 
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/CommandIds.h"
-#include "platform/shell.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 
@@ -66,9 +66,8 @@ struct RcDataEntry {
 };
 
 constexpr std::array RcData{
-    RcDataEntry{IDR_MAIN_MENU, MainBar},  RcDataEntry{IDR_DIALOG_BAR, DialogBar},
-    RcDataEntry{IDR_FONT_BAR, FontBar},   RcDataEntry{IDR_ABOUT_BAR, AboutBar},
-    RcDataEntry{IDR_FIND_BAR, FindBar},   RcDataEntry{IDR_SAVE_BAR, SaveBar},
+    RcDataEntry{IDR_MAIN_MENU, MainBar},    RcDataEntry{IDR_DIALOG_BAR, DialogBar}, RcDataEntry{IDR_FONT_BAR, FontBar},
+    RcDataEntry{IDR_ABOUT_BAR, AboutBar},   RcDataEntry{IDR_FIND_BAR, FindBar},     RcDataEntry{IDR_SAVE_BAR, SaveBar},
     RcDataEntry{IDR_SELECT_BAR, SelectBar},
 };
 

@@ -55,9 +55,9 @@ constexpr std::array Strings{
 #undef FOLIAN_WEBSITE
 
 constexpr bool ById(const StringEntry& a, const StringEntry& b) { return a.id < b.id; }
-static_assert(std::adjacent_find(Strings.begin(), Strings.end(), [](const StringEntry& a, const StringEntry& b) {
-                return !ById(a, b);
-              }) == Strings.end(),
+static_assert(std::adjacent_find(Strings.begin(), Strings.end(),
+                                 [](const StringEntry& a, const StringEntry& b) { return !ById(a, b); }) ==
+                  Strings.end(),
               "string ids must be unique and ascending");
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST_F(CacheOnCloseTest, LeavingDuringPaginationSavesACompleteMapOrNone) {
         std::filesystem::remove(cache);
         ASSERT_TRUE(Start(book));
         ASSERT_TRUE(headless::PumpUntil(
-            [&] { return Document()->EntryCount() >= entries || Document()->paginationStatus != kPaginationInProgress; },
+            [&] {
+              return Document()->EntryCount() >= entries || Document()->paginationStatus != kPaginationInProgress;
+            },
             std::chrono::seconds(60)));
         if (restarted) {
           SendMessageW(App().MainWindow, WM_COMMAND, IDM_SHOW_PAGE, 0);

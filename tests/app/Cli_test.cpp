@@ -155,8 +155,9 @@ TEST_F(CliTest, UnusableCommandLineEndsWithCodeTwoAndSaysWhy) {
 }
 
 TEST_F(CliTest, WithoutADisplayTheWindowRefusesAndPointsToHeadless) {
-  const Outcome outcome = Run({WriteBook("book.txt", 20).string()},
-                              {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
+  const Outcome outcome =
+      Run({WriteBook("book.txt", 20).string()},
+          {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}});
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
 }
@@ -164,7 +165,8 @@ TEST_F(CliTest, WithoutADisplayTheWindowRefusesAndPointsToHeadless) {
 TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
   const fs::path book = WriteBook("book.txt", 400);
   const fs::path shot = Files() / "shot.png";
-  const Outcome outcome = Run({"--headless", "--keys", "wait=pagination,Right", "--screenshot", shot.string(), book.string()});
+  const Outcome outcome =
+      Run({"--headless", "--keys", "wait=pagination,Right", "--screenshot", shot.string(), book.string()});
   ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
   const std::optional<Surface> picture = ReadPng(shot);
   ASSERT_TRUE(picture);

@@ -53,7 +53,11 @@ class FileCommandsTest : public AppTest {
   void RunDialogCommand(UINT command, UINT key, std::function<void(HWND)> edit = {}) {
     shown_.clear();
     title_.clear();
-    headless::QueueInput({InputStep{0, u"", DialogShown, {}, [this, edit] {
+    headless::QueueInput({InputStep{0,
+                                    u"",
+                                    DialogShown,
+                                    {},
+                                    [this, edit] {
                                       shown_ = headless::DialogControls();
                                       title_ = headless::TitleText();
                                       if (edit) edit(headless::TopDialog());

@@ -36,28 +36,18 @@ TEST_P(KeyScriptStepTest, ItemBecomesOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Items, KeyScriptStepTest,
-    ::testing::Values(StepCase{"Left", VK_LEFT, u"", 0ms, false},
-                      StepCase{"right", VK_RIGHT, u"", 0ms, false},
-                      StepCase{"UP", VK_UP, u"", 0ms, false},
-                      StepCase{"Down", VK_DOWN, u"", 0ms, false},
-                      StepCase{"0", '0', u"", 0ms, false},
-                      StepCase{"9", '9', u"", 0ms, false},
-                      StepCase{"*", VK_TSTAR, u"", 0ms, false},
-                      StepCase{"#", VK_TPOUND, u"", 0ms, false},
-                      StepCase{"F1", VK_TSOFT1, u"", 0ms, false},
-                      StepCase{"f2", VK_TSOFT2, u"", 0ms, false},
-                      StepCase{"Esc", VK_TBACK, u"", 0ms, false},
-                      StepCase{"Backspace", VK_TBACK, u"", 0ms, false},
-                      StepCase{"Enter", VK_RETURN, u"", 0ms, false},
-                      StepCase{"PageUp", VK_LEFT, u"", 0ms, false},
+    ::testing::Values(StepCase{"Left", VK_LEFT, u"", 0ms, false}, StepCase{"right", VK_RIGHT, u"", 0ms, false},
+                      StepCase{"UP", VK_UP, u"", 0ms, false}, StepCase{"Down", VK_DOWN, u"", 0ms, false},
+                      StepCase{"0", '0', u"", 0ms, false}, StepCase{"9", '9', u"", 0ms, false},
+                      StepCase{"*", VK_TSTAR, u"", 0ms, false}, StepCase{"#", VK_TPOUND, u"", 0ms, false},
+                      StepCase{"F1", VK_TSOFT1, u"", 0ms, false}, StepCase{"f2", VK_TSOFT2, u"", 0ms, false},
+                      StepCase{"Esc", VK_TBACK, u"", 0ms, false}, StepCase{"Backspace", VK_TBACK, u"", 0ms, false},
+                      StepCase{"Enter", VK_RETURN, u"", 0ms, false}, StepCase{"PageUp", VK_LEFT, u"", 0ms, false},
                       StepCase{"PageDown", VK_RIGHT, u"", 0ms, false},
                       StepCase{"text=Two_Words", 0, u"Two Words", 0ms, false},
-                      StepCase{"wait=500ms", 0, u"", 500ms, false},
-                      StepCase{"wait=61s", 0, u"", 61s, false},
-                      StepCase{"WAIT=2m", 0, u"", 2min, false},
-                      StepCase{"wait=0s", 0, u"", 0ms, false},
-                      StepCase{"wait=Pagination", 0, u"", 0ms, true},
-                      StepCase{"wait=search", 0, u"", 0ms, true},
+                      StepCase{"wait=500ms", 0, u"", 500ms, false}, StepCase{"wait=61s", 0, u"", 61s, false},
+                      StepCase{"WAIT=2m", 0, u"", 2min, false}, StepCase{"wait=0s", 0, u"", 0ms, false},
+                      StepCase{"wait=Pagination", 0, u"", 0ms, true}, StepCase{"wait=search", 0, u"", 0ms, true},
                       StepCase{"wait=screen", 0, u"", 0ms, true}));
 
 // Control goes down with the key and up in a later step, once the key has been taken; what that
@@ -92,8 +82,8 @@ TEST(KeyScript, ItemsAreSeparatedByCommasAndWhiteSpace) {
 }
 
 TEST(KeyScript, UnknownItemIsRefusedByName) {
-  const char* const refused[] = {"Bogus", "F3", "10", "Ctrl+1", "Ctrl+AB", "Alt+A", "wait=5h",
-                                 "wait=", "wait=-1s", "wait=s", "text=", "wait=later"};
+  const char* const refused[] = {"Bogus",   "F3",    "10",       "Ctrl+1", "Ctrl+AB", "Alt+A",
+                                 "wait=5h", "wait=", "wait=-1s", "wait=s", "text=",   "wait=later"};
   for (const char* item : refused) {
     std::string error;
     const std::string script = std::string("Left,") + item + ",Right";

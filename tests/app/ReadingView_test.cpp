@@ -143,8 +143,8 @@ TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
         }
         CTextBufor screen;
         ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
-        source += AnsiToWide(std::string_view(screen.Text() != nullptr ? screen.Text() : "",
-                                              static_cast<std::size_t>(screen.Length())));
+        source += AnsiToWide(
+            std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
       } while (App().NextScreen() == 1);
       EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
       EXPECT_EQ(shown, WithoutCarriageReturns(VisibleText(source, ignoreLineBreaks)));

@@ -755,14 +755,31 @@ class SearchMatcherTest : public DeviceTest {};
 
 TEST_F(SearchMatcherTest, BytesAnswerAsTheWideTextDoes) {
   // ASCII letters of both cases, NUL, a line feed, UTF-8 sequences whole and cut, stray bytes.
-  const std::vector<std::string> pieces = {"a", "A", "b", "B", "z", "Z", std::string(1, '\0'), "\n", "\xc3\xa9",
-                                           "\xc3\x89", "\xc3", "\xa9", "\x80", "\xe2\x82\xac", "\xe2\x82", "\xc9",
-                                           "\xe9", "\xef\xbc\xa1", "\xe2\x84\xaa", "k", "K"};
-  const std::vector<std::u16string> wanted = {u"a", u"ab", u"Ab", u"ZA", u"za", std::u16string(u"a\0b", 3), u"\nb",
-                                              u"k", u"K", u"bk",
-                                              // Not ASCII: compared widened, once their ASCII part is seen.
-                                              u"\u00e9", u"a\u00e9", u"\u00c9b", u"\u20acab", u"\u00e9\u00c9",
-                                              u"\u212a"};
+  const std::vector<std::string> pieces = {"a",
+                                           "A",
+                                           "b",
+                                           "B",
+                                           "z",
+                                           "Z",
+                                           std::string(1, '\0'),
+                                           "\n",
+                                           "\xc3\xa9",
+                                           "\xc3\x89",
+                                           "\xc3",
+                                           "\xa9",
+                                           "\x80",
+                                           "\xe2\x82\xac",
+                                           "\xe2\x82",
+                                           "\xc9",
+                                           "\xe9",
+                                           "\xef\xbc\xa1",
+                                           "\xe2\x84\xaa",
+                                           "k",
+                                           "K"};
+  const std::vector<std::u16string> wanted = {
+      u"a", u"ab", u"Ab", u"ZA", u"za", std::u16string(u"a\0b", 3), u"\nb", u"k", u"K", u"bk",
+      // Not ASCII: compared widened, once their ASCII part is seen.
+      u"\u00e9", u"a\u00e9", u"\u00c9b", u"\u20acab", u"\u00e9\u00c9", u"\u212a"};
   std::mt19937 random(7);
   for (const CodePage codePage : {CodePage::Utf8, CodePage::Windows1252}) {
     StartDevice(nullptr, codePage);
@@ -785,7 +802,8 @@ TEST_F(SearchMatcherTest, BytesAnswerAsTheWideTextDoes) {
           if (!matchCase) LowerNarrow(screen.Data(), screen.Length());
           const WCHAR* wide = screen.GetWide();
           const bool expected =
-              std::u16string_view(wide, static_cast<std::size_t>(screen.WideLength())).find(compared) != std::u16string_view::npos;
+              std::u16string_view(wide, static_cast<std::size_t>(screen.WideLength())).find(compared) !=
+              std::u16string_view::npos;
           ASSERT_EQ(matcher.ScreenMatches(bytes), expected)
               << static_cast<int>(codePage) << " " << ::testing::PrintToString(bytes) << " "
               << ::testing::PrintToString(std::string(compared.begin(), compared.end())) << " " << matchCase;

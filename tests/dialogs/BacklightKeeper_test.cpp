@@ -34,13 +34,14 @@ TEST_P(BacklightKeeperTest, KeepsTheDisplayLitAndPutsBackWhatItRead) {
   EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), c.modeAfterOff);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, BacklightKeeperTest,
-    ::testing::Values(Case{"ValuesReadComeBack", 30, 3, 30, 3},
-                      Case{"OwnValueLeftFromAnEarlyEndRestoresTheFallback", KeepOnTimeout, 2, RestoreFallbackTimeout, 2},
-                      Case{"MissingValuesKeepTheKeepersValues", std::nullopt, std::nullopt, KeepOnTimeout, 1},
-                      Case{"SavedZeroComesBackToo", 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, BacklightKeeperTest,
+                         ::testing::Values(Case{"ValuesReadComeBack", 30, 3, 30, 3},
+                                           Case{"OwnValueLeftFromAnEarlyEndRestoresTheFallback", KeepOnTimeout, 2,
+                                                RestoreFallbackTimeout, 2},
+                                           Case{"MissingValuesKeepTheKeepersValues", std::nullopt, std::nullopt,
+                                                KeepOnTimeout, 1},
+                                           Case{"SavedZeroComesBackToo", 0, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 using BacklightKeeperRunTest = DeviceTest;
 

@@ -57,7 +57,8 @@ TEST_F(Demo, RightSoftKeyMenuSendsTheChosenCommand) {
 
   headless::QueueInput({
       InputStep{VK_TSOFT2, u"", [] { return headless::TitleText() == u"Select"; }, {}, {}},
-      InputStep{'2', u"",
+      InputStep{'2',
+                u"",
                 [&] {
                   if (headless::MenuEntries().empty()) return false;
                   captions = headless::SoftKeyCaptions();

@@ -47,7 +47,8 @@ std::optional<std::u16string> Caption(HWND dialog, UINT command) {
   info.dwMask = TBIF_TEXT;
   info.pszText = text;
   info.cchText = 64;
-  if (SendMessageW(SHFindMenuBar(dialog), TB_GETBUTTONINFO, command, reinterpret_cast<LPARAM>(&info)) < 0) return std::nullopt;
+  if (SendMessageW(SHFindMenuBar(dialog), TB_GETBUTTONINFO, command, reinterpret_cast<LPARAM>(&info)) < 0)
+    return std::nullopt;
   return std::u16string(text);
 }
 
@@ -63,7 +64,8 @@ TEST_F(DialogHelpers, StretchFillsTheWidthByLeftEdge) {
     int id;
     int left;
     int width;
-  } cases[] = {{u"static", 65535, 2, 236}, {u"edit", 1018, 39, 198}, {u"static", 1011, 10, 220}, {u"static", 1012, 11, 226}};
+  } cases[] = {
+      {u"static", 65535, 2, 236}, {u"edit", 1018, 39, 198}, {u"static", 1011, 10, 220}, {u"static", 1012, 11, 226}};
   RunDialog([&](HWND dialog) {
     SHINITDLGINFO init{SHIDIM_FLAGS, dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN};
     SHInitDialog(&init);

@@ -103,7 +103,8 @@ std::vector<std::u16string> Rows() {
 }
 
 std::u16string SelectedRow() {
-  const auto row = static_cast<int>(SendMessageW(SelectList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  const auto row =
+      static_cast<int>(SendMessageW(SelectList(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   return row < 0 ? u"" : Rows().at(static_cast<std::size_t>(row));
 }
 
@@ -359,8 +360,8 @@ TEST_F(DocumentBrowser, LocationEntriesGoToTheirFolders) {
     // A grey entry leaves the menu open; Back closes it.
     std::vector<InputStep> closeMenu;
     if (!c.cards) closeMenu.push_back(Key(VK_TBACK));
-    EXPECT_FALSE(Browse(open, Join({Menu({c.entry}), std::move(closeMenu),
-                                    {Check([&] { folder = ShownFolder(); }), Key(VK_TBACK)}})));
+    EXPECT_FALSE(Browse(
+        open, Join({Menu({c.entry}), std::move(closeMenu), {Check([&] { folder = ShownFolder(); }), Key(VK_TBACK)}})));
     EXPECT_EQ(folder, c.folder);
   }
 }
@@ -384,17 +385,18 @@ TEST_F(DocumentBrowser, PropertiesShowTheSelectedDocument) {
   OpenRequest open(docs_);
   std::u16string title, name;
   HWND select = nullptr;
-  EXPECT_FALSE(Browse(open, Join({
-                                {Check([&] { select = headless::TopDialog(); }), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN)},
-                                Menu({'2', '1'}),
-                                {Step(0, [&] { return headless::TopDialog() != select; }), Check([&] {
-                                   title = Title();
-                                   WCHAR text[MAX_PATH] = {};
-                                   GetDlgItemTextW(headless::TopDialog(), static_cast<int>(IDC_SAVE_NAME), text, MAX_PATH);
-                                   name = text;
-                                 }),
-                                 Key(VK_TBACK), Step(VK_TBACK, [&] { return headless::TopDialog() == select; })},
-                            })));
+  EXPECT_FALSE(
+      Browse(open, Join({
+                       {Check([&] { select = headless::TopDialog(); }), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN)},
+                       Menu({'2', '1'}),
+                       {Step(0, [&] { return headless::TopDialog() != select; }), Check([&] {
+                          title = Title();
+                          WCHAR text[MAX_PATH] = {};
+                          GetDlgItemTextW(headless::TopDialog(), static_cast<int>(IDC_SAVE_NAME), text, MAX_PATH);
+                          name = text;
+                        }),
+                        Key(VK_TBACK), Step(VK_TBACK, [&] { return headless::TopDialog() == select; })},
+                   })));
   EXPECT_EQ(title, u"File Properties");
   EXPECT_EQ(name, u"b");
 }
@@ -405,8 +407,8 @@ TEST_F(DocumentBrowser, PocketPcOpensThePlainFileDialog) {
   OpenRequest open(docs_);
   std::u16string title;
   // "../", "alpha/", "Zeta/", "A.txt", "b.pdf", "d.txt"
-  EXPECT_TRUE(Browse(open, {Check([&] { title = Title(); }), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN),
-                            Key(VK_RETURN)}));
+  EXPECT_TRUE(Browse(
+      open, {Check([&] { title = Title(); }), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}));
   EXPECT_EQ(title, u"Select a Document");
   EXPECT_EQ(std::u16string(open.file), Docs("b.pdf"));
 }
@@ -419,7 +421,8 @@ TEST_F(DocumentBrowser, StorageCardsAreTheVisibleWritableMediaFolders) {
   fs::permissions(media_ / "locked", fs::perms::owner_write, fs::perm_options::remove);
   std::vector<std::u16string> seen;
   const int count = EnumStorageCards(
-      [](void* context, LPCWSTR path) { static_cast<std::vector<std::u16string>*>(context)->emplace_back(path); }, &seen);
+      [](void* context, LPCWSTR path) { static_cast<std::vector<std::u16string>*>(context)->emplace_back(path); },
+      &seen);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(seen, (std::vector<std::u16string>{(media_ / "card1").u16string(), (media_ / "card2").u16string()}));
   EXPECT_EQ(EnumStorageCards(nullptr, nullptr), 2);

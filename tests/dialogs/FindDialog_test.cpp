@@ -85,11 +85,18 @@ TEST_F(FindDialogTest, FindReturnsTheTextDirectionAndMatchCase) {
   // Focus starts in the text; Down moves to the direction list, then to the check box.
   Case cases[] = {
       {"flags 0 opens with Down", u"", 0, {Type(u"needle")}, u"needle", FR_DOWN},
-      {"Back erases, match case ticked", u"", 0,
-       {Type(u"needles"), Press(VK_TBACK), Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN)}, u"needle",
+      {"Back erases, match case ticked",
+       u"",
+       0,
+       {Type(u"needles"), Press(VK_TBACK), Press(VK_DOWN), Press(VK_DOWN), Press(VK_RETURN)},
+       u"needle",
        FR_DOWN | FR_MATCHCASE},
-      {"Up clears both direction bits", u"old", FR_DOWN | FR_MATCHCASE,
-       {Press(VK_DOWN), Press(VK_RIGHT), Press(VK_DOWN), Press(VK_RETURN)}, u"old", 0},
+      {"Up clears both direction bits",
+       u"old",
+       FR_DOWN | FR_MATCHCASE,
+       {Press(VK_DOWN), Press(VK_RIGHT), Press(VK_DOWN), Press(VK_RETURN)},
+       u"old",
+       0},
       {"From Beginning", u"old", FR_DOWN, {Press(VK_DOWN), Press(VK_RIGHT), Press(VK_RIGHT)}, u"old", FR_FROMBEGINNING},
       {"empty text", u"", FR_MATCHCASE, {}, u"", FR_DOWN | FR_MATCHCASE},
   };
@@ -117,7 +124,9 @@ TEST_F(FindDialogTest, OpensAtTheDirectionTheRequestNames) {
   const Case cases[] = {
       {FR_SHOWDIRECTION | FR_DOWN, u"Down", {}, FR_SHOWDIRECTION | FR_DOWN},
       {FR_SHOWDIRECTION, u"Up", {}, FR_SHOWDIRECTION},
-      {FR_SHOWDIRECTION | FR_FROMBEGINNING | FR_MATCHCASE, u"From Beginning", {},
+      {FR_SHOWDIRECTION | FR_FROMBEGINNING | FR_MATCHCASE,
+       u"From Beginning",
+       {},
        FR_SHOWDIRECTION | FR_FROMBEGINNING | FR_MATCHCASE},
       {FR_SHOWDIRECTION, u"Up", {Press(VK_DOWN), Press(VK_LEFT)}, FR_SHOWDIRECTION | FR_DOWN},
       {FR_SHOWDIRECTION | FR_FROMBEGINNING, u"From Beginning", {Press(VK_DOWN), Press(VK_LEFT)}, FR_SHOWDIRECTION},

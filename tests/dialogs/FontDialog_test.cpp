@@ -141,9 +141,9 @@ TEST_F(FontDialogTest, TheProfileChoosesTheTemplateAndTheStartingSize) {
     const char16_t* defaultSize;
     const char16_t* sizeForHeightZero;
   };
-  for (const Case& c : {Case{"smartphone", IDD_FONT_HIGHDPI, u"11", u"12"},
-                        Case{"smartphone-classic", IDD_FONT, u"11", u"12"},
-                        Case{"pocketpc", IDD_FONT_POCKETPC, u"8", u"8"}}) {
+  for (const Case& c :
+       {Case{"smartphone", IDD_FONT_HIGHDPI, u"11", u"12"}, Case{"smartphone-classic", IDD_FONT, u"11", u"12"},
+        Case{"pocketpc", IDD_FONT_POCKETPC, u"8", u"8"}}) {
     SCOPED_TRACE(c.profile);
     UseProfile(c.profile);
     LOGFONTW font = DefaultFont();
@@ -214,11 +214,8 @@ TEST_F(FontDialogTest, DoneWithoutChangesReturnsWhatTheControlsShow) {
 // Focus starts on the typeface; Down moves on through size, weight, style and ClearType. Left and
 // Right step a list, and in the size box the up-down, whose right arrow lowers the size.
 std::vector<InputStep> ChangeEverything() {
-  return {Press(VK_RIGHT),
-          Press(VK_DOWN), Press(VK_TBACK), Press(VK_TBACK), Type(u"20"), Press(VK_RIGHT),
-          Press(VK_DOWN), Press(VK_RIGHT),
-          Press(VK_DOWN), Press(VK_LEFT),
-          Press(VK_DOWN), Press(VK_RETURN)};
+  return {Press(VK_RIGHT), Press(VK_DOWN),  Press(VK_TBACK), Press(VK_TBACK), Type(u"20"),    Press(VK_RIGHT),
+          Press(VK_DOWN),  Press(VK_RIGHT), Press(VK_DOWN),  Press(VK_LEFT),  Press(VK_DOWN), Press(VK_RETURN)};
 }
 
 TEST_F(FontDialogTest, DoneWritesTheChosenFontAndCancelLeavesItAlone) {

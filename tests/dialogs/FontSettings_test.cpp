@@ -19,7 +19,8 @@ class FontSettingsTest : public DeviceTest {
   }
   static HKEY CreateFontKey() {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kFontSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kFontSettingsKey, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     return key;
   }
   static LOGFONTW Default() {
@@ -33,8 +34,8 @@ bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
   return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
          a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
          a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
-         a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
-         a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+         a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision && a.lfQuality == b.lfQuality &&
+         a.lfPitchAndFamily == b.lfPitchAndFamily &&
          std::u16string_view(a.lfFaceName) == std::u16string_view(b.lfFaceName);
 }
 
@@ -63,7 +64,8 @@ TEST_F(FontSettingsTest, MissingKeyOrHeightLeavesTheDefault) {
   EXPECT_FALSE(LoadFontSettings(kFontSettingsKey, &font));
   EXPECT_TRUE(SameFont(font, Default()));
   HKEY missing = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kFontSettingsKey, 0, 0, &missing), ERROR_FILE_NOT_FOUND) << "loading creates nothing";
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kFontSettingsKey, 0, 0, &missing), ERROR_FILE_NOT_FOUND)
+      << "loading creates nothing";
 
   HKEY key = CreateFontKey();
   SetDword(key, u"Weight", 700);
@@ -136,8 +138,9 @@ TEST(WeightNames, TableBothWays) {
     LONG weight;
     std::u16string_view name;
   };
-  const Case named[] = {{100, u"Thin"},   {200, u"Extra light"}, {300, u"Light"},      {400, u"Normal"}, {500, u"Medium"},
-                        {600, u"Semibold"}, {700, u"Bold"},       {800, u"Extra bold"}, {900, u"Heavy"}};
+  const Case named[] = {{100, u"Thin"},   {200, u"Extra light"}, {300, u"Light"},
+                        {400, u"Normal"}, {500, u"Medium"},      {600, u"Semibold"},
+                        {700, u"Bold"},   {800, u"Extra bold"},  {900, u"Heavy"}};
   for (const Case& c : named) {
     EXPECT_EQ(WeightToName(c.weight), c.name);
     EXPECT_EQ(NameToWeight(std::u16string(c.name).c_str()), c.weight);
@@ -151,12 +154,23 @@ TEST_F(FontSettingsTest, MulDivRoundsHalvesAwayFromZero) {
     int number, numerator, denominator, expected;
   };
   const Case cases[] = {
-      {5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, 2, -3}, {-5, -1, 2, 3},    {5, 1, -2, -3},
-      {7, 1, 3, 2},   {8, 1, 3, 3},    {-8, 1, 3, -3}, {72, -20, 131, -11}, {72, -14, 96, -11},
-      {65536, 65536, 65536, 65536},    {1, 1, 0, -1},  {0x7FFFFFFF, 2, 1, -1},
+      {5, 1, 2, 3},
+      {-5, 1, 2, -3},
+      {5, -1, 2, -3},
+      {-5, -1, 2, 3},
+      {5, 1, -2, -3},
+      {7, 1, 3, 2},
+      {8, 1, 3, 3},
+      {-8, 1, 3, -3},
+      {72, -20, 131, -11},
+      {72, -14, 96, -11},
+      {65536, 65536, 65536, 65536},
+      {1, 1, 0, -1},
+      {0x7FFFFFFF, 2, 1, -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SafeMulDiv(c.number, c.numerator, c.denominator), c.expected) << c.number << "*" << c.numerator << "/" << c.denominator;
+    EXPECT_EQ(SafeMulDiv(c.number, c.numerator, c.denominator), c.expected)
+        << c.number << "*" << c.numerator << "/" << c.denominator;
     EXPECT_EQ(MulDivRounded(c.number, c.numerator, c.denominator), c.expected) << "the fallback computes the same";
   }
 }

@@ -28,9 +28,9 @@ struct Topic {
 };
 
 constexpr Topic kTopics[] = {
-    {IDS_HELP_MAIN, "main"},   {IDS_HELP_PLAYBACK, "playback"}, {IDS_HELP_GOTO, "goto"},
-    {IDS_HELP_SETTINGS, "settings"}, {IDS_HELP_LOGIN, "login"}, {IDS_HELP_FONT, "font"},
-    {IDS_HELP_ABOUT, "about"}, {IDS_HELP_FIND, "find"},
+    {IDS_HELP_MAIN, "main"},         {IDS_HELP_PLAYBACK, "playback"}, {IDS_HELP_GOTO, "goto"},
+    {IDS_HELP_SETTINGS, "settings"}, {IDS_HELP_LOGIN, "login"},       {IDS_HELP_FONT, "font"},
+    {IDS_HELP_ABOUT, "about"},       {IDS_HELP_FIND, "find"},
 };
 
 class HelpTest : public DeviceTest {

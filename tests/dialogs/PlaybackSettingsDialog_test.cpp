@@ -130,7 +130,8 @@ TEST_F(PlaybackSettingsDialogTest, RefusesValuesOutOfRangeAndStaysOpen) {
       {u"30", u"-1", u"Incorrect pause time value", 30},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.message.begin(), c.message.end()) + " for " + std::string(c.speed.begin(), c.speed.end()));
+    SCOPED_TRACE(std::string(c.message.begin(), c.message.end()) + " for " +
+                 std::string(c.speed.begin(), c.speed.end()));
     Boxes().clear();
     CPlayBack playback;
     playback.SetMode(PlayByWord);

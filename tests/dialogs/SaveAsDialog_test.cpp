@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "dialogs/FileFormatting.h"
-#include "platform/headless/InputScript.h"
 #include "platform/file.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessShell.h"
+#include "platform/headless/InputScript.h"
 #include "platform/platform.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
@@ -82,7 +82,11 @@ class SaveAsDialogTest : public DeviceTest {
   // must reach the dialog before it ends.
   BOOL Run(Request& request, const std::vector<UINT>& keys, bool properties = false) {
     shown_.clear();
-    std::vector<InputStep> steps{InputStep{0, u"", [] { return headless::TopDialog() != nullptr; }, {}, [this] {
+    std::vector<InputStep> steps{InputStep{0,
+                                           u"",
+                                           [] { return headless::TopDialog() != nullptr; },
+                                           {},
+                                           [this] {
                                              shown_ = headless::DialogControls();
                                              title_ = headless::TitleText();
                                              captions_ = headless::SoftKeyCaptions();
@@ -114,7 +118,8 @@ TEST_F(SaveAsDialogTest, ComposesThePathFromTheDocumentsPlace) {
     std::u16string name, folder, location;
     fs::path saved;
   } cases[] = {
-      {"on a card", Card() / "Documents/Books/a.pdf", u"a", u"Books", u"Storage Card", Card() / "Documents/Books/a.txt"},
+      {"on a card", Card() / "Documents/Books/a.pdf", u"a", u"Books", u"Storage Card",
+       Card() / "Documents/Books/a.txt"},
       {"in main memory", Documents() / "Notes/b.pdf", u"b", u"Notes", u"Main Memory", Documents() / "Notes/b.txt"},
       {"elsewhere", home_.Path() / "Books/c.pdf", u"c", u"None", u"Main Memory", Documents() / "c.txt"},
   };

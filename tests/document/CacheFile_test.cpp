@@ -25,7 +25,8 @@
 // Names the fields of a fingerprint in test output.
 void PrintTo(const CacheFingerprint& f, std::ostream* os) {
   *os << "{format " << f.format << ", width " << f.screenWidth << ", height " << f.clientHeight << ", lines "
-      << f.linesPerScreen << ", size " << f.documentSize << ", time " << f.documentTime << ", font " << f.fontDigest << "}";
+      << f.linesPerScreen << ", size " << f.documentSize << ", time " << f.documentTime << ", font " << f.fontDigest
+      << "}";
 }
 
 namespace {
@@ -67,13 +68,19 @@ std::int32_t IntAt(const std::string& bytes, std::size_t at) {
 }
 
 std::uint64_t Int64At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(IntAt(bytes, at)) | std::uint64_t{static_cast<std::uint32_t>(IntAt(bytes, at + 4))} << 32;
+  return static_cast<std::uint32_t>(IntAt(bytes, at)) | std::uint64_t{static_cast<std::uint32_t>(IntAt(bytes, at + 4))}
+                                                            << 32;
 }
 
 // The fingerprint in the reserved header bytes of a cache file.
 CacheFingerprint FingerprintIn(const std::string& bytes) {
-  return {IntAt(bytes, 16), IntAt(bytes, 20), IntAt(bytes, 24), IntAt(bytes, 28),
-          static_cast<std::int64_t>(Int64At(bytes, 32)), static_cast<std::int64_t>(Int64At(bytes, 40)), Int64At(bytes, 48)};
+  return {IntAt(bytes, 16),
+          IntAt(bytes, 20),
+          IntAt(bytes, 24),
+          IntAt(bytes, 28),
+          static_cast<std::int64_t>(Int64At(bytes, 32)),
+          static_cast<std::int64_t>(Int64At(bytes, 40)),
+          Int64At(bytes, 48)};
 }
 
 std::filesystem::path CachePathOf(const std::filesystem::path& document) { return document.string() + ".fpc"; }
@@ -192,8 +199,13 @@ TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
   GetClientRect(View(), &client);
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(document.c_str());
   ASSERT_TRUE(facts);
-  const CacheFingerprint expected{kFingerprintFormat, GetSystemMetrics(SM_CXSCREEN), client.bottom - client.top, 4,
-                                  facts->size, facts->time, FontDigest(MakeFont(u"DejaVu Sans", -14))};
+  const CacheFingerprint expected{kFingerprintFormat,
+                                  GetSystemMetrics(SM_CXSCREEN),
+                                  client.bottom - client.top,
+                                  4,
+                                  facts->size,
+                                  facts->time,
+                                  FontDigest(MakeFont(u"DejaVu Sans", -14))};
   EXPECT_EQ(FingerprintIn(bytes), expected);
   EXPECT_EQ(IntAt(bytes, 68), 12) << "four entries of three integers";
   EXPECT_EQ(IntAt(bytes, 72), -14);
@@ -257,7 +269,8 @@ TEST_F(CacheFileTest, RejectsEveryUnusableFile) {
       {"short 210 body", Header(1, 210, 210, 1) + Body210(12).substr(0, 100), DocumentKind::Pdf, kNoCacheVersion},
       {"short map", Header(1, 200, 200, 0) + Body200(5) + textMap, DocumentKind::Text, kNoCacheVersion},
       {"negative map length", Header(1, 200, 200, 0) + Body200(-1), DocumentKind::Text, kNoCacheVersion},
-      {"short PDF map", Header(1, 210, 210, 1) + Body210(12) + pdfMap.substr(0, 20), DocumentKind::Pdf, kNoCacheVersion},
+      {"short PDF map", Header(1, 210, 210, 1) + Body210(12) + pdfMap.substr(0, 20), DocumentKind::Pdf,
+       kNoCacheVersion},
       {"text", Header(1, 200, 200, 0) + Body200(4) + textMap, DocumentKind::Text, 0},
       {"PDF", Header(1, 210, 210, 1) + Body210(12) + pdfMap, DocumentKind::Pdf, 0},
       {"PDF in version 200", Header(1, 200, 200, 1) + Body200(12) + pdfMap, DocumentKind::Pdf, 0},
@@ -315,7 +328,8 @@ TEST_F(CacheFileTest, PdfSourceRewritesAVersion200FileAtOnce) {
     source.useCacheFile = false;
     Attach(&source);
     ASSERT_TRUE(WaitForPagination());
-    for (const PageMapEntry& entry : Entries()) integers.insert(integers.end(), {entry.page, entry.offset, entry.ownOffset});
+    for (const PageMapEntry& entry : Entries())
+      integers.insert(integers.end(), {entry.page, entry.offset, entry.ownOffset});
   }
   std::string map;
   for (std::int32_t value : integers) map += Ints({value});
@@ -451,7 +465,8 @@ const CacheCase kCacheCases[] = {
     {"client height", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.clientHeight; }},
     {"lines per screen", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.linesPerScreen; }},
     {"font digest", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.fontDigest ^= 1; }},
-    {"fingerprint of another format", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.format = 2; }},
+    {"fingerprint of another format", kBothKinds, Outcome::Stale,
+     [](CacheEdit& e) { e.fields.fingerprint.format = 2; }},
     {"oldest version INT_MIN, no version known", kBothKinds, Outcome::Rejected,
      [](CacheEdit& e) {
        e.oldest = INT_MIN;
@@ -470,7 +485,8 @@ const CacheCase kCacheCases[] = {
        e.map.resize(static_cast<std::size_t>(e.entryWidth));
        e.fields.currentPage = 0;
      }},
-    {"map not starting at 0", kBothKinds, Outcome::Rejected, [](CacheEdit& e) { e.map[e.entryWidth == 3 ? 1 : 0] = 1; }},
+    {"map not starting at 0", kBothKinds, Outcome::Rejected,
+     [](CacheEdit& e) { e.map[e.entryWidth == 3 ? 1 : 0] = 1; }},
     {"descending map", kBothKinds, Outcome::Rejected,
      [](CacheEdit& e) {
        const auto second = e.map.begin() + e.entryWidth;
@@ -561,7 +577,8 @@ TEST_F(CacheFileTest, EveryCacheFileOpensAtOnceAndOnlyAFittingMapIsUsed) {
       CacheFileFields read;
       CCacheOfPos readMap;
       std::int32_t readVersion = 0;
-      int code = ReadCacheFile(CachePathOf(document).u16string().c_str(), format.kind, newest, read, readMap, readVersion);
+      int code =
+          ReadCacheFile(CachePathOf(document).u16string().c_str(), format.kind, newest, read, readMap, readVersion);
       if (code == 0) code = CheckMapFitsDocument(format.kind, read, readMap, CacheDocument{now->size, now->time, 3});
       EXPECT_EQ(code, c.outcome == Outcome::Rejected ? kNoCacheVersion : 0);
 
@@ -727,8 +744,8 @@ TEST_F(CacheFileTest, OnlyARegularFileGetsACacheFile) {
     bool regular;
   };
   const Facts facts[] = {
-      {"book.txt", true, true},          {"pipe.txt", true, false},    {"null.txt", true, false},
-      {"zero.txt", true, false},         {"folder.txt", true, false},  {"missing.txt", false, false},
+      {"book.txt", true, true},  {"pipe.txt", true, false},   {"null.txt", true, false},
+      {"zero.txt", true, false}, {"folder.txt", true, false}, {"missing.txt", false, false},
   };
   for (const Facts& f : facts) {
     SCOPED_TRACE(f.name);

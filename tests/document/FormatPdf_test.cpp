@@ -128,8 +128,8 @@ TEST_F(FormatPdfTest, OpensAnEncryptedDocumentOnlyWithARightPassword) {
     int status;
   };
   const PasswordCase cases[] = {
-      {"", "", kDocumentEncrypted},     {"owner", "", 0}, {"", "user", 0},
-      {"wrong", "", kDocumentEncrypted}, {"", "wrong", kDocumentEncrypted},
+      {"", "", kDocumentEncrypted},      {"owner", "", 0}, {"", "user", 0}, {"wrong", "", kDocumentEncrypted},
+      {"", "wrong", kDocumentEncrypted},
   };
   for (const PasswordCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "owner \"" << c.owner << "\" user \"" << c.user << '"');
@@ -334,7 +334,10 @@ TEST_F(FormatPdfTest, ExportWritesTheTextOfEveryPage) {
 // exported text as their own bytes: the en dash is not a soft hyphen, the euro sign is not lost.
 TEST_F(FormatPdfTest, Windows1252KeepsEveryCharacterOfItsCodePage) {
   RestartDevice(CodePage::Windows1252);
-  const PdfPage page = {"June 03\u2013" "05 costs 5 \u20AC", "\u201CQuoted\u201D \u0152uvre\u2122 \u2026 end"};
+  const PdfPage page = {
+      "June 03\u2013"
+      "05 costs 5 \u20AC",
+      "\u201CQuoted\u201D \u0152uvre\u2122 \u2026 end"};
   auto source = Paginate(WritePdf("dash.pdf", {page}));
   const std::optional<std::string> first = ToWinAnsi(page[0]);
   const std::optional<std::string> second = ToWinAnsi(page[1]);

@@ -26,7 +26,10 @@ std::string MixedText(int paragraphs) {
             " tells of a reader who kept turning the pages of a long book,\tline after line, until the candle "
             "burned down.\r\n";
     if (i % 5 == 0) text += std::to_string(i % 100) + "\r\n\r\n";
-    if (i % 7 == 0) text += "Caf\xC3\xA9 cr\xC3\xA8me, 3 \xE2\x82\xAC the cup; a clef \xF0\x9D\x84\x9E sings \xE2\x80\x94 na\xC3\xAFve.\n";
+    if (i % 7 == 0)
+      text +=
+          "Caf\xC3\xA9 cr\xC3\xA8me, 3 \xE2\x82\xAC the cup; a clef \xF0\x9D\x84\x9E sings \xE2\x80\x94 "
+          "na\xC3\xAFve.\n";
     if (i % 11 == 0) text += std::string(150, 'l') + " end\r\n";
     // Old Mac line ends, NUL bytes, and lines that wrap to leave one or two characters at their
     // end (their lengths run through several widths of a screen).
@@ -166,18 +169,22 @@ TEST_F(FormatTxtTest, ScreenStartsDoNotDependOnWhereChunksEnd) {
       {"three-byte character, one byte before", Straddling("\xE2\x82\xAC", 8190), 1, 8190},
       {"four-byte character", Straddling("\xF0\x9D\x84\x9E", 8188), 0, 8188},
       {"words longer than a line", Sized(kChunkBytes) + std::string(3000, 'm') + " " + std::string(3000, 'W'), 0, 0},
-      {"a long word of four-byte characters", "clef " + [] {
-         std::string word;
-         for (int i = 0; i < 150; ++i) word += "\xF0\x9D\x84\x9E";
-         return word;
-       }() + " sings\n",
+      {"a long word of four-byte characters",
+       "clef " +
+           [] {
+             std::string word;
+             for (int i = 0; i < 150; ++i) word += "\xF0\x9D\x84\x9E";
+             return word;
+           }() +
+           " sings\n",
        0, 0},
   };
   for (const ChunkCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.straddleAt != 0) {
       ASSERT_LT(c.straddleAt, static_cast<std::size_t>(kChunkBytes));
-      ASSERT_EQ(static_cast<unsigned char>(c.text[kChunkBytes]) & 0xC0, 0x80) << "a continuation byte follows the chunk";
+      ASSERT_EQ(static_cast<unsigned char>(c.text[kChunkBytes]) & 0xC0, 0x80)
+          << "a continuation byte follows the chunk";
     }
     auto source = OpenText(c.text);
     source->SetFont(kSans14);
@@ -194,9 +201,20 @@ TEST_F(FormatTxtTest, ScreenStartsDoNotDependOnWhereChunksEnd) {
 // counted by WideCountToByteCount, for text of characters of one to four bytes, stray bytes
 // (continuation bytes alone, truncated and overlong sequences) and words longer than a line.
 TEST_F(FormatTxtTest, ScreenStartsFollowTheBytesOfMultiByteAndStrayCharacters) {
-  const std::string pieces[] = {"word ",      "m\xC3\xA9tro ", "\xE2\x82\xAC, ", "\xF0\x9D\x84\x9E ", "\x80",
-                                "\xE9t\xE9 ",   "\xE2\x82 ",     "\xC0\xAF",       "\xFF\xFE ",          "\r\n",
-                                "\n7\n",      "\r",            "\t",             std::string(120, 'l') + " "};
+  const std::string pieces[] = {"word ",
+                                "m\xC3\xA9tro ",
+                                "\xE2\x82\xAC, ",
+                                "\xF0\x9D\x84\x9E ",
+                                "\x80",
+                                "\xE9t\xE9 ",
+                                "\xE2\x82 ",
+                                "\xC0\xAF",
+                                "\xFF\xFE ",
+                                "\r\n",
+                                "\n7\n",
+                                "\r",
+                                "\t",
+                                std::string(120, 'l') + " "};
   std::mt19937 random(17);
   std::string text;
   while (text.size() < 3 * kChunkBytes) text += pieces[random() % std::size(pieces)];

@@ -33,11 +33,20 @@ TEST(TurnStartsIntoEntries, CountsEachStartFromThePageOfThePreviousOne) {
       {"a start on the first page", 4, {100, 250}, {30}, {{4, 30, 0}}, 0},
       {"a start exactly at a page end belongs to that page", 4, {100, 250}, {100}, {{4, 100, 0}}, 0},
       {"a start just after a page end opens the next page", 4, {100, 250}, {101}, {{5, 101, 1}}, 1},
-      {"then one more on the same page counts from that page", 4, {100, 250}, {120, 200}, {{5, 120, 20}, {5, 100, 0}}, 1},
+      {"then one more on the same page counts from that page",
+       4,
+       {100, 250},
+       {120, 200},
+       {{5, 120, 20}, {5, 100, 0}},
+       1},
       {"a page without a start is passed over", 7, {50, 60, 200}, {40, 150}, {{7, 40, 0}, {9, 150, 90}}, 2},
       {"a start at the last page end stays on the last page", 1, {80, 160}, {160}, {{2, 160, 80}}, 1},
-      {"several starts on each page", 2, {10, 30, 45}, {5, 10, 20, 30, 40},
-       {{2, 5, 0}, {2, 10, 0}, {3, 20, 10}, {3, 20, 0}, {4, 30, 10}}, 2},
+      {"several starts on each page",
+       2,
+       {10, 30, 45},
+       {5, 10, 20, 30, 40},
+       {{2, 5, 0}, {2, 10, 0}, {3, 20, 10}, {3, 20, 0}, {4, 30, 10}},
+       2},
   };
   for (const StartsCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,7 +103,14 @@ class PdfPaginationTest : public SourceTest {
   // A job on the view with `font`, which the caller deletes. A test that runs it itself holds the
   // engine's settings (engine_), as a PDF source does.
   PdfPaginationJob Job(const std::filesystem::path& path, HFONT font, int extractors, std::vector<Entry>& entries) {
-    PdfPaginationJob job{path.string(), "", "", View(), font, 9, true, [] { return false; },
+    PdfPaginationJob job{path.string(),
+                         "",
+                         "",
+                         View(),
+                         font,
+                         9,
+                         true,
+                         [] { return false; },
                          [&entries](const PageMapEntry& e) { entries.emplace_back(e.page, e.offset, e.ownOffset); },
                          extractors};
     return job;
@@ -108,7 +124,8 @@ std::vector<PdfPage> ShortPages(int count) {
   std::vector<PdfPage> pages;
   for (int i = 0; i < count; ++i) {
     PdfPage page;
-    for (int line = 0; line <= i % 3; ++line) page.push_back("Short line " + std::to_string(i) + "." + std::to_string(line));
+    for (int line = 0; line <= i % 3; ++line)
+      page.push_back("Short line " + std::to_string(i) + "." + std::to_string(line));
     if (i % 4 == 1) page.push_back(std::to_string(i % 100));
     pages.push_back(page);
   }
@@ -167,8 +184,8 @@ TEST_F(PdfPaginationTest, ParallelExtractionGivesTheSingleExtractorsMap) {
     const auto path = WritePdf("doc.pdf", document.pages, document.size);
     for (const LOGFONTW& font : {kSans14, kSans4}) {
       for (int ignoreLineBreaks : {1, 0}) {
-        SCOPED_TRACE(::testing::Message() << document.name << ", height " << font.lfHeight << ", ignore line breaks "
-                                          << ignoreLineBreaks);
+        SCOPED_TRACE(::testing::Message()
+                     << document.name << ", height " << font.lfHeight << ", ignore line breaks " << ignoreLineBreaks);
         auto source = std::make_unique<CFormat_PDF>(path.c_str(), View(), CMyString(), CMyString(), false);
         source->useCacheFile = false;
         Attach(source.get());
@@ -258,7 +275,8 @@ TEST_F(PdfPaginationTest, ExtractorsStayWithinTheirWindowAheadOfTheFitting) {
   PdfPaginationResult result = PdfPaginationResult::Failed;
   std::thread fitting([&] { result = PaginatePdf(job); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!held.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!held.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The extractors go on until the window is full; then the count stays, however long they wait.
   while (looks.load() < kPdfPagesAheadPerExtractor * kExtractors && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

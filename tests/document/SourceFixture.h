@@ -86,7 +86,10 @@ class SourceTest : public DeviceTest {
   // Pumps until the attached source's pagination has ended and its done message was handled.
   bool WaitForPagination() {
     return headless::PumpUntil(
-        [this] { return source_->workerState.load() == kWorkerIdle && source_->paginationStatus.load() != kPaginationInProgress; },
+        [this] {
+          return source_->workerState.load() == kWorkerIdle &&
+                 source_->paginationStatus.load() != kPaginationInProgress;
+        },
         std::chrono::seconds(60));
   }
 
@@ -150,7 +153,8 @@ class SourceTest : public DeviceTest {
     CTextBufor* screen = source_->GetScreen(index);
     if (screen == nullptr) return {-1, -1, -1, -1, {}};
     const WCHAR* wide = screen->GetWide();
-    const std::u16string_view text = wide != nullptr ? std::u16string_view(wide, screen->WideLength()) : std::u16string_view();
+    const std::u16string_view text =
+        wide != nullptr ? std::u16string_view(wide, screen->WideLength()) : std::u16string_view();
     HDC dc = GetDC(view_);
     HGDIOBJ previous = SelectObject(dc, source_->fontHandle);
     CFormatedText layout;

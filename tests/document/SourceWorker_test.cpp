@@ -46,7 +46,8 @@ class SourceWorkerTest : public SourceTest {
 // message, and the last worker's map is whole.
 TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
   std::string text;
-  for (int i = 0; i < 400; ++i) text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
+  for (int i = 0; i < 400; ++i)
+    text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
   const auto textPath = WriteFile("book.txt", text);
   const std::vector<PdfPage> pages = GeneratePages(8, 30, 4);
   const auto pdfPath = Folder() / "book.pdf";
@@ -93,10 +94,18 @@ TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
     Attach(source.get());
     for (int i = 0; i < kRestarts; ++i) {
       switch (i % 4) {
-        case 0: source->StartPagination(); break;
-        case 1: source->SetIgnoreLineBreaks(source->ignoreLineBreaks ? 0 : 1); break;
-        case 2: source->ToggleShowPage(); break;
-        default: source->SetFont(MakeFont(i % 8 == 3 ? u"DejaVu Sans" : u"DejaVu Serif", i % 8 == 3 ? -14 : -20)); break;
+        case 0:
+          source->StartPagination();
+          break;
+        case 1:
+          source->SetIgnoreLineBreaks(source->ignoreLineBreaks ? 0 : 1);
+          break;
+        case 2:
+          source->ToggleShowPage();
+          break;
+        default:
+          source->SetFont(MakeFont(i % 8 == 3 ? u"DejaVu Sans" : u"DejaVu Serif", i % 8 == 3 ? -14 : -20));
+          break;
       }
     }
     ASSERT_TRUE(PumpCheckingScreenCount(*source, [&] { return DoneMessages() - doneBefore == kRestarts + 1; }));
@@ -111,7 +120,8 @@ TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
 // the source, when it goes, writes no cache file from it.
 TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved) {
   std::string text;
-  for (int i = 0; i < 400; ++i) text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
+  for (int i = 0; i < 400; ++i)
+    text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
   const auto textPath = WriteFile("book.txt", text);
   const auto pdfPath = Folder() / "book.pdf";
   PdfWriter writer;
@@ -212,7 +222,8 @@ TEST_F(SourceWorkerTest, WorkerPostsTheNoticeOfTheScreenAwaitedOnceItIsMapped) {
     int awaited;
     bool noticed;
   };
-  const NoticeCase cases[] = {{"the first screen", 0, true}, {"a later screen", 3, true}, {"beyond the end", 100000, false}};
+  const NoticeCase cases[] = {
+      {"the first screen", 0, true}, {"a later screen", 3, true}, {"beyond the end", 100000, false}};
   for (const NoticeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto pipe = Folder() / (std::string("pipe-") + std::to_string(c.awaited) + ".txt");

@@ -101,8 +101,8 @@ TEST(TextBufor, RemoveRange) {
     int keep;
     std::string_view text;  // "<null>": cleared
   } cases[] = {
-      {0, 0, "abcdef"}, {2, 0, "cdef"}, {5, 0, "f"},    {6, 0, "<null>"},
-      {9, 0, "<null>"}, {4, 1, "aef"},  {6, 2, "ab"},   {-3, 0, "abcdef"},
+      {0, 0, "abcdef"}, {2, 0, "cdef"}, {5, 0, "f"},  {6, 0, "<null>"},
+      {9, 0, "<null>"}, {4, 1, "aef"},  {6, 2, "ab"}, {-3, 0, "abcdef"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << "," << c.keep);

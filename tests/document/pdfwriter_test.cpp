@@ -47,8 +47,7 @@ class PopplerEnvironment : public ::testing::Environment {
 
 using Password = std::optional<std::string>;
 
-std::unique_ptr<PDFDoc> Open(const std::filesystem::path& path, const Password& owner = {},
-                             const Password& user = {}) {
+std::unique_ptr<PDFDoc> Open(const std::filesystem::path& path, const Password& owner = {}, const Password& user = {}) {
   std::optional<GooString> ownerText;
   std::optional<GooString> userText;
   if (owner) ownerText.emplace(*owner);
@@ -56,9 +55,7 @@ std::unique_ptr<PDFDoc> Open(const std::filesystem::path& path, const Password& 
   return std::make_unique<PDFDoc>(std::make_unique<GooString>(path.c_str()), ownerText, userText);
 }
 
-void AppendText(void* stream, const char* text, int length) {
-  static_cast<std::string*>(stream)->append(text, length);
-}
+void AppendText(void* stream, const char* text, int length) { static_cast<std::string*>(stream)->append(text, length); }
 
 std::string Extract(PDFDoc& doc, int first, int last) {
   std::string text;
@@ -168,8 +165,8 @@ TEST_F(PdfFixtureTest, ZeroPagesMakeAValidEmptyDocument) {
 }
 
 TEST(PdfWriterTest, RefusesTextOutsideWindows1252) {
-  const char* const lines[] = {"\u65E5\u672C", "tab\there", "bell\a", "next line\u0085",
-                               "stray \xFF byte", "cut \xE2\x82"};
+  const char* const lines[] = {"\u65E5\u672C",    "tab\there",       "bell\a",
+                               "next line\u0085", "stray \xFF byte", "cut \xE2\x82"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     EXPECT_EQ(ToWinAnsi(line), std::nullopt);
@@ -226,7 +223,10 @@ TEST_F(PdfFixtureTest, EncryptedCopiesOpenOnlyWithTheRightPassword) {
   const std::vector<PdfPage> pages = {{"secret text"}, {"page two"}};
   const std::filesystem::path plain = WritePages("plain.pdf", pages);
   const EncryptionCase cases[] = {
-      {"user and owner, AES-256", "user", "owner", 256,
+      {"user and owner, AES-256",
+       "user",
+       "owner",
+       256,
        {{{}, {}, false},
         {"owner", {}, true},
         {{}, "user", true},
@@ -235,19 +235,24 @@ TEST_F(PdfFixtureTest, EncryptedCopiesOpenOnlyWithTheRightPassword) {
         {"wrong", "wrong", false},
         {"wrong", "user", true},
         {"owner", "wrong", true}}},
-      {"user and owner, AES-128", "user", "owner", 128,
+      {"user and owner, AES-128",
+       "user",
+       "owner",
+       128,
        {{{}, {}, false}, {"owner", {}, true}, {{}, "user", true}, {"wrong", "wrong", false}}},
       {"owner only", "", "owner", 256, {{{}, {}, true}, {"owner", {}, true}}},
       {"user only, AES-256", "user", "", 256, {{{}, {}, true}, {{}, "user", true}}},
-      {"user only, AES-128", "user", "", 128,
+      {"user only, AES-128",
+       "user",
+       "",
+       128,
        {{{}, {}, false}, {{}, "user", true}, {"user", {}, true}, {{}, "wrong", false}}},
   };
   for (const EncryptionCase& c : cases) {
     const std::filesystem::path locked = Path("locked.pdf");
     ASSERT_TRUE(EncryptWithQpdf(plain, locked, c.user, c.owner, c.bits)) << c.name;
     for (const Attempt& a : c.attempts) {
-      SCOPED_TRACE(std::string(c.name) + ", owner " + a.owner.value_or("none") + ", user " +
-                   a.user.value_or("none"));
+      SCOPED_TRACE(std::string(c.name) + ", owner " + a.owner.value_or("none") + ", user " + a.user.value_or("none"));
       std::unique_ptr<PDFDoc> doc = Open(locked, a.owner, a.user);
       ASSERT_EQ(doc->isOk(), a.opens);
       if (a.opens) {

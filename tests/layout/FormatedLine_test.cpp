@@ -42,10 +42,10 @@ std::vector<bool> Highlighted(const CFormatedLine& line) {
   std::vector<bool> highlighted;
   for (int i = 0; i < line.SegmentCount(); ++i) {
     const CSegmentsFormat& segment = line.Segment(i);
-    const bool marked = segment.TextColor() == GetSysColor(COLOR_HIGHLIGHTTEXT) &&
-                        segment.BackColor() == GetSysColor(COLOR_HIGHLIGHT);
-    const bool normal = segment.TextColor() == GetSysColor(COLOR_STATICTEXT) &&
-                        segment.BackColor() == GetSysColor(COLOR_STATIC);
+    const bool marked =
+        segment.TextColor() == GetSysColor(COLOR_HIGHLIGHTTEXT) && segment.BackColor() == GetSysColor(COLOR_HIGHLIGHT);
+    const bool normal =
+        segment.TextColor() == GetSysColor(COLOR_STATICTEXT) && segment.BackColor() == GetSysColor(COLOR_STATIC);
     EXPECT_NE(marked, normal) << "segment " << i;
     highlighted.push_back(marked);
   }
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"BeyondTheLine", Ten, {{12, 15, true}}, -2, {0, 10}, {false}},
         SegmentCase{"BeforeTheLine", Ten, {{-4, -1, true}}, -2, {0, 10}, {false}},
         SegmentCase{"EmptyLine", u"", {{0, 5, true}}, 0, {0, 0}, {false}},
-        SegmentCase{"OnExistingBounds", Ten, {{2, 8, true}, {2, 8, false}}, 0, {0, 2, 8, 10},
-                    {false, false, false}},
+        SegmentCase{"OnExistingBounds", Ten, {{2, 8, true}, {2, 8, false}}, 0, {0, 2, 8, 10}, {false, false, false}},
         // Splitting a marked segment: the part behind the new range keeps its highlight.
         SegmentCase{"SplitTailKeepsColours",
                     Ten,
@@ -122,10 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A range that needs more than nineteen segments is refused and changes nothing.
         SegmentCase{"TwentyFirstRefused", Thirty, With(NineHits(), {20, 22, true}), -2, NineHitBounds(),
                     NineHitMarks()},
-        SegmentCase{"TwentiethRefused", Thirty, With(NineHits(), {18, 25, true}), -2, NineHitBounds(),
-                    NineHitMarks()},
-        SegmentCase{"ExistingBoundsStillAllowed", Thirty, With(NineHits(), {2, 3, true}), 0,
-                    NineHitBounds(), NineHitMarks(2)}),
+        SegmentCase{"TwentiethRefused", Thirty, With(NineHits(), {18, 25, true}), -2, NineHitBounds(), NineHitMarks()},
+        SegmentCase{"ExistingBoundsStillAllowed", Thirty, With(NineHits(), {2, 3, true}), 0, NineHitBounds(),
+                    NineHitMarks(2)}),
     [](const ::testing::TestParamInfo<SegmentCase>& info) { return info.param.name; });
 
 using FormatedLineTest = DeviceTest;

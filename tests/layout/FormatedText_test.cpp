@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include <utility>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "LayoutFontFixture.h"
@@ -20,8 +20,7 @@ std::vector<std::u16string> Lines(const CFormatedText& screen) {
 }
 
 bool IsHighlighted(const CSegmentsFormat& segment) {
-  return segment.BackColor() == GetSysColor(COLOR_HIGHLIGHT) &&
-         segment.TextColor() == GetSysColor(COLOR_HIGHLIGHTTEXT);
+  return segment.BackColor() == GetSysColor(COLOR_HIGHLIGHT) && segment.TextColor() == GetSysColor(COLOR_HIGHLIGHTTEXT);
 }
 
 // The highlighted segments of the screen as (line, from, to).
@@ -123,11 +122,11 @@ TEST_F(MarkingTest, NextWordRunsToLineEndsThenTheNextLines) {
     std::vector<Mark> marks;
   };
   const Step steps[] = {
-      {true, 0, 4, {{0, 0, 4}}},      // the delimiter belongs to the word
-      {true, 0, 8, {{0, 4, 7}}},      // the word runs to the end of the line
-      {true, 1, 6, {{1, 0, 5}}},      // then the next line
-      {true, 3, 5, {{3, 0, 5}}},      // over an empty line
-      {false, 4, 0, {}},              // the lines ran out
+      {true, 0, 4, {{0, 0, 4}}},  // the delimiter belongs to the word
+      {true, 0, 8, {{0, 4, 7}}},  // the word runs to the end of the line
+      {true, 1, 6, {{1, 0, 5}}},  // then the next line
+      {true, 3, 5, {{3, 0, 5}}},  // over an empty line
+      {false, 4, 0, {}},          // the lines ran out
       {false, 4, 0, {}},
   };
   int line = -1;
@@ -151,8 +150,8 @@ TEST_F(MarkingTest, LineMarksMoveWithinTheScreen) {
     int line;
   };
   const Case cases[] = {
-      {true, -1, true, 0}, {true, -6, true, 0}, {true, 1, true, 2}, {true, 2, true, 3},
-      {true, 3, false, 3}, {true, 9, false, 9}, {false, 4, true, 3}, {false, 9, true, 3},
+      {true, -1, true, 0}, {true, -6, true, 0}, {true, 1, true, 2},   {true, 2, true, 3},
+      {true, 3, false, 3}, {true, 9, false, 9}, {false, 4, true, 3},  {false, 9, true, 3},
       {false, 3, true, 2}, {false, 1, true, 0}, {false, 0, false, 0}, {false, -1, false, -1},
   };
   for (const Case& c : cases) {
@@ -201,11 +200,9 @@ TEST_F(MarkingTest, RangeMarksTheEndsOfItsFirstAndLastLines) {
     std::vector<Mark> marks;
   };
   const Case cases[] = {
-      {1, 3, {{0, 1, 3}}},
-      {4, 14, {{0, 4, 7}, {2, 0, 2}}},  // the middle line is left alone
-      {8, 12, {{1, 1, 5}}},             // ending at a line end marks nothing after it
-      {7, 10, {{1, 0, 3}}},
-      {5, 40, {{0, 5, 7}}},
+      {1, 3, {{0, 1, 3}}},  {4, 14, {{0, 4, 7}, {2, 0, 2}}},  // the middle line is left alone
+      {8, 12, {{1, 1, 5}}},                                   // ending at a line end marks nothing after it
+      {7, 10, {{1, 0, 3}}}, {5, 40, {{0, 5, 7}}},
       {20, 25, {}},
   };
   for (const Case& c : cases) {

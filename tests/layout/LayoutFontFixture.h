@@ -44,8 +44,7 @@ class LayoutFontTest : public DeviceTest {
   int Fit(std::u16string_view text) const {
     int fit = 0;
     SIZE size{};
-    GetTextExtentExPointW(dc_, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), &fit,
-                          nullptr, &size);
+    GetTextExtentExPointW(dc_, text.data(), static_cast<int>(text.size()), AvailableLineWidth(), &fit, nullptr, &size);
     return fit;
   }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "LayoutFontFixture.h"
 #include "layout/FormatedText.h"
 #include "layout/LineFitting.h"
-#include "LayoutFontFixture.h"
 #include "platform/TextMeasurer.h"
 #include "support/VisibleText.h"
 
@@ -80,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"tab\there", false, true, true, 4, 4, true, false},
         ShortCase{u"word.", false, true, true, 5, 5, true, false},
         ShortCase{u"words", false, true, true, 5, 5, true, false},
-        ShortCase{u" lead", false, true, true, 5, 5, true, false},
-        ShortCase{u"a", true, true, true, 1, 1, true, false},
+        ShortCase{u" lead", false, true, true, 5, 5, true, false}, ShortCase{u"a", true, true, true, 1, 1, true, false},
         // A NUL is a character without width, not the end of the text.
         ShortCase{std::u16string_view(u"ab\0cd ef", 8), false, true, true, 6, 6, true, false},
         ShortCase{u"", false, true, false, 0, 0, false, false}));
@@ -193,8 +192,8 @@ TEST_F(LineFittingTest, LineHoldsAtMostNinetyNineCharacters) {
 // a line, and (when asked) characters beyond the Basic Multilingual Plane and lone surrogates.
 std::u16string RandomProse(std::mt19937& random, std::size_t units, bool surrogates) {
   static const std::u16string kLetters = u"aaaaeeiimmnnrrsttWW\u00E9\u00DF\u03C9\u4E2D";
-  static const std::u16string_view kAfter[] = {u" ", u" ", u" ", u" ", u", ", u". ", u"; ", u": ", u"-",
-                                               u"\t", u"\n", u"\r\n", u"\r", u"\n7\n", u"\r\nab\r\n", u"\n\n"};
+  static const std::u16string_view kAfter[] = {u" ", u" ",  u" ",  u" ",    u", ", u". ",    u"; ",         u": ",
+                                               u"-", u"\t", u"\n", u"\r\n", u"\r", u"\n7\n", u"\r\nab\r\n", u"\n\n"};
   std::u16string text;
   while (text.size() < units) {
     const std::size_t letters = random() % 40 == 0 ? 100 + random() % 150 : 1 + random() % 9;
@@ -339,8 +338,8 @@ TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
   const int width = AvailableLineWidth();
   bool atLineStart = true;
   for (int position = 0; position < static_cast<int>(text.size());) {
-    const LineFit fit = FitLine(dc(), text.data() + position, static_cast<int>(text.size()) - position,
-                                width, ignoreLineBreaks, atLineStart);
+    const LineFit fit = FitLine(dc(), text.data() + position, static_cast<int>(text.size()) - position, width,
+                                ignoreLineBreaks, atLineStart);
     ASSERT_TRUE(fit.measured);
     if (fit.makesLine) lines.push_back(text.substr(position, fit.lineLength));
     position += fit.consumed;
@@ -355,7 +354,8 @@ TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
   size_t line = 0;
   std::u16string shown;
   for (size_t s = 0; s + 1 < screenStarts.size(); ++s) {
-    const std::u16string_view screenText = std::u16string_view(text).substr(screenStarts[s], screenStarts[s + 1] - screenStarts[s]);
+    const std::u16string_view screenText =
+        std::u16string_view(text).substr(screenStarts[s], screenStarts[s + 1] - screenStarts[s]);
     const int start = screenStarts[s];
     const bool startsLine = start == 0 || text[start - 1] == u'\n' || text[start - 1] == u'\r';
     EXPECT_EQ(screen.Format(dc(), screenText, ignoreLineBreaks, startsLine), static_cast<int>(screenText.size()));

@@ -170,12 +170,9 @@ TEST(MyString, SplitAtLast) {
     bool before;
     std::string result;
   } cases[] = {
-      {"book.v2.pdf", '.', false, "pdf"},
-      {"README", '.', false, "README"},
-      {"name.", '.', false, "<null>"},
-      {"/home/u/docs/" + longName + ".txt", '/', true, "/home/u/docs"},
-      {"/a", '/', true, "<null>"},
-      {"docs/", '/', true, "docs"},
+      {"book.v2.pdf", '.', false, "pdf"}, {"README", '.', false, "README"},
+      {"name.", '.', false, "<null>"},    {"/home/u/docs/" + longName + ".txt", '/', true, "/home/u/docs"},
+      {"/a", '/', true, "<null>"},        {"docs/", '/', true, "docs"},
       {"", '.', false, "<null>"},
   };
   for (const auto& c : cases) {
@@ -212,7 +209,9 @@ TEST(MyString, NarrowToWide) {
     std::u16string_view wide;
   } cases[] = {
       {"doc.pdf", -1, u"doc.pdf"},
-      {"d\xC3\xB3" "c", -1, u"d\u00F3c"},
+      {"d\xC3\xB3"
+       "c",
+       -1, u"d\u00F3c"},
       {"doc.pdf", 3, u"doc"},
       {"doc.pdf", 0, u""},
   };
@@ -228,9 +227,9 @@ TEST(MyString, LowerWide) {
     std::u16string_view lower;
   } cases[] = {
       {u"\u00C4\u0416\u03A3 ABC xyz 1.", u"\u00E4\u0436\u03C3 abc xyz 1."},
-      {u"\u0130\u212A", u"ik"},                       // simple lower cases
+      {u"\u0130\u212A", u"ik"},                            // simple lower cases
       {u"\U00010400\U00010401", u"\U00010428\U00010429"},  // surrogate pairs
-      {u"\xD801Q", u"\xD801q"},                        // a lone surrogate stays
+      {u"\xD801Q", u"\xD801q"},                            // a lone surrogate stays
   };
   for (const auto& c : cases) {
     std::u16string text(c.text);
@@ -246,11 +245,11 @@ TEST(MyString, LowerNarrowUtf8) {
     std::string_view lower;
   } cases[] = {
       {"\xC3\x84\xD0\x96\xCE\xA3 PDF", "\xC3\xA4\xD0\xB6\xCF\x83 pdf"},  // Ä Ж Σ
-      {"\xC4\xB0X", "\xC4\xB0x"},          // İ lowers to one byte: stays
-      {"\xE2\x84\xAA", "\xE2\x84\xAA"},    // Kelvin sign lowers to one byte: stays
-      {"\xC9t\xC9", "\xE9t\xE9"},          // stray É becomes stray é
-      {"\xC1\x80\x80", "\xC1\x80\x80"},    // stray Á would start a sequence as á
-      {"\xF0\x8A\x80\x80", "\xF0\x8A\x80\x80"},  // stray Š would complete one as š
+      {"\xC4\xB0X", "\xC4\xB0x"},                                        // İ lowers to one byte: stays
+      {"\xE2\x84\xAA", "\xE2\x84\xAA"},                                  // Kelvin sign lowers to one byte: stays
+      {"\xC9t\xC9", "\xE9t\xE9"},                                        // stray É becomes stray é
+      {"\xC1\x80\x80", "\xC1\x80\x80"},                                  // stray Á would start a sequence as á
+      {"\xF0\x8A\x80\x80", "\xF0\x8A\x80\x80"},                          // stray Š would complete one as š
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text));

@@ -10,10 +10,10 @@
 #include "platform/headless/HeadlessBackend.h"
 
 struct DialogRun {
-  std::function<BOOL(HWND)> init;                  // WM_INITDIALOG; its answer
-  std::function<void(HWND, NMHDR&)> notify;        // WM_NOTIFY
-  std::vector<WPARAM> commands;                    // WM_COMMAND wParams, in order
-  std::vector<UINT> notifications;                 // WM_NOTIFY codes, in order
+  std::function<BOOL(HWND)> init;            // WM_INITDIALOG; its answer
+  std::function<void(HWND, NMHDR&)> notify;  // WM_NOTIFY
+  std::vector<WPARAM> commands;              // WM_COMMAND wParams, in order
+  std::vector<UINT> notifications;           // WM_NOTIFY codes, in order
   HWND dialog = nullptr;
 
   int CommandCount(WORD id, WORD code) const {
@@ -52,7 +52,14 @@ inline InputStep Press(UINT vk) { return InputStep{vk, {}, {}, {}, {}}; }
 inline InputStep Type(std::u16string text) { return InputStep{0, std::move(text), {}, {}, {}}; }
 // Runs `check` when the device is idle at that point of the script.
 inline InputStep Check(std::function<void()> check) {
-  return InputStep{0, {}, [check = std::move(check)] { check(); return true; }, {}, {}};
+  return InputStep{0,
+                   {},
+                   [check = std::move(check)] {
+                     check();
+                     return true;
+                   },
+                   {},
+                   {}};
 }
 inline InputStep End(INT_PTR result) {
   return Check([result] { EndDialog(headless::TopDialog(), result); });

@@ -38,7 +38,8 @@ std::vector<Delivery>* deliveries = nullptr;
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && deliveries != nullptr) {
     const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    deliveries->push_back({record->dwData, std::u16string(static_cast<const char16_t*>(record->lpData), record->cbData / 2)});
+    deliveries->push_back(
+        {record->dwData, std::u16string(static_cast<const char16_t*>(record->lpData), record->cbData / 2)});
     return kHandled;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -289,7 +290,8 @@ TEST_F(PeerInstanceTest, LeftOverSocketIsReplacedButALiveOneIsLeftAlone) {
     ASSERT_TRUE(stale);
   }
   HWND main = CreateMain();
-  const auto probe = RawRequest(SocketPath(), {kPeerMagic, static_cast<std::uint32_t>(PeerRequestKind::Probe), 0, 0, 0}, "");
+  const auto probe =
+      RawRequest(SocketPath(), {kPeerMagic, static_cast<std::uint32_t>(PeerRequestKind::Probe), 0, 0, 0}, "");
   ASSERT_TRUE(probe.has_value());
   EXPECT_EQ(probe->accepted, 1u);
   ASSERT_TRUE(DestroyWindow(main));

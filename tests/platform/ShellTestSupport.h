@@ -30,13 +30,14 @@ inline constexpr std::array<MenuItemResource, 4> kPopupItems{{
     {u"Beta", 0, MF_POPUP, kBetaItems.data(), kBetaItems.size()},
     {u"Epsilon", 15, MF_CHECKED, nullptr, 0},
 }};
-inline constexpr std::array<MenuItemResource, 1> kMenuItems{{{u"Menu", 0, MF_POPUP, kPopupItems.data(), kPopupItems.size()}}};
+inline constexpr std::array<MenuItemResource, 1> kMenuItems{
+    {{u"Menu", 0, MF_POPUP, kPopupItems.data(), kPopupItems.size()}}};
 
 // Two keys: "Go" sends 21; "Menu" (command 22) opens pop-up 0 of menu 600.
 inline constexpr std::array<BYTE, 32> kBarBytes{
-    0x58, 0x02, 2, 0,                                           // menu 600, two keys
+    0x58, 0x02, 2,  0,                                             // menu 600, two keys
     0xFE, 0xFF, 21, 0, 4, 0, 16, 0, 0xBC, 0x02, 0, 0, 0xFF, 0xFF,  // "Go" (string 700)
-    0xFE, 0xFF, 22, 0, 4, 0, 24, 0, 0xBD, 0x02, 0, 0, 0, 0,        // "Menu" (string 701), pop-up 0
+    0xFE, 0xFF, 22, 0, 4, 0, 24, 0, 0xBD, 0x02, 0, 0, 0,    0,     // "Menu" (string 701), pop-up 0
 };
 
 inline constexpr std::array<AcceleratorEntry, 1> kAccelerators{{{FVIRTKEY | FCONTROL, 'A', 40003}}};
@@ -52,7 +53,9 @@ struct Module final : ResourceProvider {
     if (id == kMenu) return std::span<const MenuItemResource>(kMenuItems);
     return std::nullopt;
   }
-  std::span<const BYTE> RcData(UINT id) const override { return id == kBar ? std::span<const BYTE>(kBarBytes) : std::span<const BYTE>(); }
+  std::span<const BYTE> RcData(UINT id) const override {
+    return id == kBar ? std::span<const BYTE>(kBarBytes) : std::span<const BYTE>();
+  }
   std::span<const AcceleratorEntry> Accelerators(UINT id) const override {
     return id == 3 ? std::span<const AcceleratorEntry>(kAccelerators) : std::span<const AcceleratorEntry>();
   }
@@ -71,7 +74,8 @@ inline std::vector<Received>& Log() {
 }
 
 inline LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND || message == WM_HOTKEY || message == WM_KEYDOWN) Log().push_back({message, wParam, lParam});
+  if (message == WM_COMMAND || message == WM_HOTKEY || message == WM_KEYDOWN)
+    Log().push_back({message, wParam, lParam});
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

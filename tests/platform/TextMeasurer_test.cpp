@@ -30,11 +30,20 @@ std::u16string RandomText(std::mt19937& random, std::size_t units) {
   std::u16string text;
   while (text.size() < units) {
     switch (random() % 20) {
-      case 0: text += u"\U0001D11E"; break;     // a surrogate pair
-      case 1: text += u'\xD834'; break;         // a lone high surrogate
-      case 2: text += u'\xDD1E'; break;         // a lone low surrogate
-      case 3: text += std::u16string(random() % 120, u'\0'); break;  // a run without width
-      default: text += kPool[random() % kPool.size()];
+      case 0:
+        text += u"\U0001D11E";
+        break;  // a surrogate pair
+      case 1:
+        text += u'\xD834';
+        break;  // a lone high surrogate
+      case 2:
+        text += u'\xDD1E';
+        break;  // a lone low surrogate
+      case 3:
+        text += std::u16string(random() % 120, u'\0');
+        break;  // a run without width
+      default:
+        text += kPool[random() % kPool.size()];
     }
   }
   return text;
@@ -90,9 +99,8 @@ TEST_F(TextMeasurerTest, AdvancesAreTheWidthsOfSingleCharacters) {
   Use(Request(-20));
   TextMeasurer measurer(dc_);
   ASSERT_TRUE(measurer.Valid());
-  const std::u16string_view characters[] = {u"a",       u"W",       u" ",          u"\t",      u"\n",
-                                            {u"\0", 1}, u"\u00E9",  u"\u200B",     u"\u4E2D", u"\U0001D11E",
-                                            u"\xD834"};
+  const std::u16string_view characters[] = {u"a",      u"W",      u" ",      u"\t",         u"\n",    {u"\0", 1},
+                                            u"\u00E9", u"\u200B", u"\u4E2D", u"\U0001D11E", u"\xD834"};
   for (std::u16string_view c : characters) {
     SIZE size{};
     ASSERT_TRUE(GetTextExtentPoint32W(dc_, c.data(), static_cast<int>(c.size()), &size));

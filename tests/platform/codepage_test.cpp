@@ -23,8 +23,8 @@ std::string Encode(UINT codePage, std::u16string_view wide) {
   const int bytes =
       WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(bytes), '\0');
-  EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), bytes,
-                                nullptr, nullptr),
+  EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), bytes, nullptr,
+                                nullptr),
             bytes);
   return narrow;
 }
@@ -83,18 +83,18 @@ TEST_F(CodePageTest, StrayBytesDecodeAsWindows1252) {
     std::string_view bytes;
     std::u16string_view wide;
   } cases[] = {
-      {"\x80", u"\u20AC"},                                 // stray continuation
+      {"\x80", u"\u20AC"},                                          // stray continuation
       {"\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},  // undefined in 1252
       {"\x9F", u"\u0178"},
-      {"a\xE9z", u"a\u00E9z"},                             // Latin-1 text
-      {"\xC3", u"\u00C3"},                                 // truncated at the end
-      {"\xE2\x82z", u"\u00E2\u201Az"},                     // truncated before a letter
-      {"\xC0\xAF", u"\u00C0\u00AF"},                       // overlong
-      {"\xE0\x80\x80", u"\u00E0\u20AC\u20AC"},             // overlong
-      {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},             // surrogate
-      {"\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},   // beyond U+10FFFF
-      {"\xF5\xFF", u"\u00F5\u00FF"},                       // never valid
-      {"\xC3\xA9\xE9", u"\u00E9\u00E9"},                   // valid then stray
+      {"a\xE9z", u"a\u00E9z"},                            // Latin-1 text
+      {"\xC3", u"\u00C3"},                                // truncated at the end
+      {"\xE2\x82z", u"\u00E2\u201Az"},                    // truncated before a letter
+      {"\xC0\xAF", u"\u00C0\u00AF"},                      // overlong
+      {"\xE0\x80\x80", u"\u00E0\u20AC\u20AC"},            // overlong
+      {"\xED\xA0\x80", u"\u00ED\u00A0\u20AC"},            // surrogate
+      {"\xF4\x90\x80\x80", u"\u00F4\u0090\u20AC\u20AC"},  // beyond U+10FFFF
+      {"\xF5\xFF", u"\u00F5\u00FF"},                      // never valid
+      {"\xC3\xA9\xE9", u"\u00E9\u00E9"},                  // valid then stray
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.bytes));
@@ -153,10 +153,10 @@ TEST_F(CodePageTest, CompleteSequenceLengthCarriesUnfinishedSequences) {
       {"ab\xE2\x82\xAC", 5},
       {"ab\xF0\x9F\x98", 2},
       {"\xC3", 0},
-      {"ab\xE0\x80", 4},   // overlong: never completes
-      {"ab\xED\xA0", 4},   // surrogate
-      {"ab\xF4\x90", 4},   // beyond U+10FFFF
-      {"ab\xC0", 3},       // never a lead byte
+      {"ab\xE0\x80", 4},  // overlong: never completes
+      {"ab\xED\xA0", 4},  // surrogate
+      {"ab\xF4\x90", 4},  // beyond U+10FFFF
+      {"ab\xC0", 3},      // never a lead byte
       {"a\x80\x80\x80", 4},
   };
   for (const auto& c : cases) {
@@ -185,23 +185,40 @@ TEST_F(CodePageTest, WideCountToByteCountFollowsTheDecoder) {
     int wideCount;
     int bytes;
   } cases[] = {
-      {"a\xE2\x82\xAC" "b", 0, 0},
-      {"a\xE2\x82\xAC" "b", 1, 1},
-      {"a\xE2\x82\xAC" "b", 2, 4},
-      {"a\xE2\x82\xAC" "b", 3, 5},
-      {"a\xE2\x82\xAC" "b", 9, 5},
+      {"a\xE2\x82\xAC"
+       "b",
+       0, 0},
+      {"a\xE2\x82\xAC"
+       "b",
+       1, 1},
+      {"a\xE2\x82\xAC"
+       "b",
+       2, 4},
+      {"a\xE2\x82\xAC"
+       "b",
+       3, 5},
+      {"a\xE2\x82\xAC"
+       "b",
+       9, 5},
       {"x\xF0\x9F\x98\x80y", 2, 5},  // inside the pair: the whole character
       {"x\xF0\x9F\x98\x80y", 3, 5},
       {"x\xF0\x9F\x98\x80y", 4, 6},
-      {"\xE9\x80" "a", 2, 2},         // stray bytes are one unit each
-      {"\xE2\x82" "a", 2, 2},
+      {"\xE9\x80"
+       "a",
+       2, 2},  // stray bytes are one unit each
+      {"\xE2\x82"
+       "a",
+       2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.narrow) + " " + std::to_string(c.wideCount));
     EXPECT_EQ(WideCountToByteCount(c.narrow, c.wideCount), c.bytes);
   }
   StartDevice(nullptr, CodePage::Windows1252);
-  EXPECT_EQ(WideCountToByteCount("a\xE2\x82\xAC" "b", 2), 2);
+  EXPECT_EQ(WideCountToByteCount("a\xE2\x82\xAC"
+                                 "b",
+                                 2),
+            2);
 }
 
 // DecodedText decodes as AnsiToWide and counts bytes as WideCountToByteCount for every count.
@@ -218,10 +235,10 @@ TEST_F(CodePageTest, DecodedTextCountsBytesAsTheDecoder) {
   const std::string cases[] = {
       "",
       "plain ASCII, longer than one block of eight bytes\r\n",
-      "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC na\xC3\xAFve",                 // two and three bytes
+      "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC na\xC3\xAFve",              // two and three bytes
       "x\xF0\x9F\x98\x80y and after the pair, ASCII in blocks",   // a surrogate pair
-      "eight ok\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E",                  // pairs after a whole block
-      "\x80\xE9\xFF stray \xE2\x82 truncated \xC0\xAF overlong",   // stray bytes, one unit each
+      "eight ok\xF0\x9D\x84\x9E\xF0\x9D\x84\x9E",                 // pairs after a whole block
+      "\x80\xE9\xFF stray \xE2\x82 truncated \xC0\xAF overlong",  // stray bytes, one unit each
       "\xED\xA0\x80 an encoded surrogate, \xF4\x90\x80\x80 beyond U+10FFFF",
       "NUL\0inside\0\0"s + "\xC3\xA9",
       "ends inside a sequence \xF0\x9F\x98",
@@ -253,12 +270,15 @@ TEST_F(CodePageTest, DecodedTextCountsBytesAsTheDecoder) {
 // its closest form where the code page lacks it, and never vanishes.
 TEST_F(CodePageTest, Utf8ToAnsiFitsWhatWindows1252Lacks) {
   const std::string utf8 =
-      "June 03\u2013" "05, 5 \u20AC, \u201Cquoted\u201D \u2026 "  // in the code page
-      "\uFB01le \u014Dmega \u2212" "1 \u2010 x\u2032 \u2009|\u25CF \u03B1";  // closest forms
+      "June 03\u2013"
+      "05, 5 \u20AC, \u201Cquoted\u201D \u2026 "  // in the code page
+      "\uFB01le \u014Dmega \u2212"
+      "1 \u2010 x\u2032 \u2009|\u25CF \u03B1";  // closest forms
   EXPECT_EQ(Utf8ToAnsi(utf8), utf8) << "UTF-8 devices take the text as it is";
   StartDevice(nullptr, CodePage::Windows1252);
   EXPECT_EQ(Utf8ToAnsi(utf8),
-            "June 03\x96" "05, 5 \x80, \x93quoted\x94 \x85 "
+            "June 03\x96"
+            "05, 5 \x80, \x93quoted\x94 \x85 "
             "file omega -1 - x'  |\x95 ?");
   EXPECT_EQ(Utf8ToAnsi("stray \xFF byte"), "stray \xFF byte");
 }

@@ -37,8 +37,12 @@ TEST_F(ControlsTest, EditsTakeTypedCharactersAsTheirStylesAllow) {
       {"back on empty text", ES_AUTOHSCROLL, 0, {Press(VK_TBACK)}, u"", 0},
       {"read-only", ES_READONLY, 0, {Type(u"ab"), Press(VK_TBACK)}, u"", 0},
       {"limit", ES_AUTOHSCROLL, 2, {Type(u"123")}, u"12", 2},
-      {"long text scrolls", ES_AUTOHSCROLL, 0, {Type(u"a long line that is wider than its box")},
-       u"a long line that is wider than its box", 38},
+      {"long text scrolls",
+       ES_AUTOHSCROLL,
+       0,
+       {Type(u"a long line that is wider than its box")},
+       u"a long line that is wider than its box",
+       38},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,10 +116,9 @@ TEST_F(ControlsTest, TheSpinListStepsWithLeftAndRight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::array controls{
-        DialogControl{ClassListBox, u"", 1, 2, 2, 96, 11, Shown | WS_TABSTOP | LBS_NOTIFY},
-        DialogControl{ClassUpDown, u"Choice", 2, 0, 0, 10, 11, Shown | c.spinStyle},
-        DialogControl{ClassEdit, u"", 3, 2, 16, 96, 12, Shown | WS_TABSTOP}};
+    const std::array controls{DialogControl{ClassListBox, u"", 1, 2, 2, 96, 11, Shown | WS_TABSTOP | LBS_NOTIFY},
+                              DialogControl{ClassUpDown, u"Choice", 2, 0, 0, 10, 11, Shown | c.spinStyle},
+                              DialogControl{ClassEdit, u"", 3, 2, 16, 96, 12, Shown | WS_TABSTOP}};
     DialogRun run;
     run.init = FillList;
     std::vector<std::u16string> shown;
@@ -162,8 +165,7 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
                  title = buffer;
                  GetWindowRect(GetForegroundWindow(), &choice);
                }),
-               Press(VK_DOWN), Press(VK_DOWN), Press(c.closeKey),
-               Check([&] {
+               Press(VK_DOWN), Press(VK_DOWN), Press(c.closeKey), Check([&] {
                  chosen = headless::DialogControls()[0].text;
                  EXPECT_EQ(GetDlgCtrlID(GetFocus()), 1);
                }),
@@ -189,9 +191,8 @@ TEST_F(ControlsTest, AnUpDownWithReversedBoundsStepsAndWrapsItsBuddy) {
     std::u16string text;
   };
   const Step script[] = {
-      {Press(VK_RIGHT), u"120"}, {Press(VK_LEFT), u"1"},   {Press(VK_LEFT), u"2"},
-      {Type(u"0"), u"20"},       {Press(VK_RIGHT), u"19"}, {Type(u"\b\b999"), u"999"},
-      {Press(VK_LEFT), u"1"},
+      {Press(VK_RIGHT), u"120"}, {Press(VK_LEFT), u"1"},     {Press(VK_LEFT), u"2"}, {Type(u"0"), u"20"},
+      {Press(VK_RIGHT), u"19"},  {Type(u"\b\b999"), u"999"}, {Press(VK_LEFT), u"1"},
   };
   DialogRun run;
   run.init = [](HWND dialog) {
@@ -215,9 +216,9 @@ TEST_F(ControlsTest, AnUpDownWithReversedBoundsStepsAndWrapsItsBuddy) {
 }
 
 TEST_F(ControlsTest, TheOwnerDataListViewAsksForVisibleRowsAndActivates) {
-  const std::array controls{DialogControl{ClassListView, u"", 5, 0, 0, 96, 60,
-                                          Shown | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA |
-                                              LVS_NOCOLUMNHEADER}};
+  const std::array controls{
+      DialogControl{ClassListView, u"", 5, 0, 0, 96, 60,
+                    Shown | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_OWNERDATA | LVS_NOCOLUMNHEADER}};
   DialogRun run;
   std::set<int> asked;
   std::vector<int> activated, selectedRows;
@@ -253,7 +254,10 @@ TEST_F(ControlsTest, TheOwnerDataListViewAsksForVisibleRowsAndActivates) {
                                  perPage = static_cast<int>(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
                                  firstPaint = asked;
                                }),
-                               Press(VK_DOWN), Press(VK_DOWN), Press(VK_DOWN), Check([&] {
+                               Press(VK_DOWN),
+                               Press(VK_DOWN),
+                               Press(VK_DOWN),
+                               Check([&] {
                                  selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
                                  RECT row{};
                                  SendMessageW(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));

@@ -3,11 +3,11 @@
 
 #include <array>
 
+#include "DialogScript.h"
 #include "platform/DeviceCore.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 #include "support/DeviceFixture.h"
-#include "DialogScript.h"
 
 namespace {
 
@@ -41,11 +41,12 @@ TEST_F(DialogTest, DialogUnitsScaleWithTheFontOfEachProfile) {
     DialogRun run;
     std::vector<headless::DialogControlInfo> seen;
     RECT dialogRect{};
-    const INT_PTR result = RunDialog(dialogTemplate, run, {Check([&] {
-                                                             seen = headless::DialogControls();
-                                                             GetWindowRect(headless::TopDialog(), &dialogRect);
-                                                           }),
-                                                           End(42)});
+    const INT_PTR result = RunDialog(dialogTemplate, run,
+                                     {Check([&] {
+                                        seen = headless::DialogControls();
+                                        GetWindowRect(headless::TopDialog(), &dialogRect);
+                                      }),
+                                      End(42)});
     EXPECT_EQ(result, 42);
     ASSERT_EQ(seen.size(), 2u);
     const RECT expected[] = {{MulDiv(2, baseX, 4), MulDiv(3, baseY, 8), MulDiv(98, baseX, 4), MulDiv(12, baseY, 8)},

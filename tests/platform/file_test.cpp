@@ -57,8 +57,8 @@ TEST_F(FileTest, ReadWriteSeekAndSize) {
     std::string next;  // the next three bytes read from there
   };
   const Seek seeks[] = {
-      {6, FILE_BEGIN, 6, "wor"},  {-5, FILE_END, 6, "wor"},  {-4, FILE_CURRENT, 5, " wo"},
-      {0, FILE_END, 11, ""},      {20, FILE_BEGIN, 20, ""},  {0, FILE_BEGIN, 0, "hel"},
+      {6, FILE_BEGIN, 6, "wor"}, {-5, FILE_END, 6, "wor"}, {-4, FILE_CURRENT, 5, " wo"},
+      {0, FILE_END, 11, ""},     {20, FILE_BEGIN, 20, ""}, {0, FILE_BEGIN, 0, "hel"},
   };
   for (const Seek& seek : seeks) {
     EXPECT_EQ(SetFilePointer(file, seek.distance, nullptr, seek.method), seek.position);
@@ -110,7 +110,8 @@ TEST_F(FileTest, DispositionsCreateOpenAndTruncate) {
 
 TEST_F(FileTest, FailuresReportTheDeviceErrors) {
   const std::u16string inMissingFolder = Path("none/a.txt");
-  EXPECT_EQ(CreateFileW(inMissingFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(inMissingFolder.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(GetFileAttributesW(Path("missing.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -141,7 +142,8 @@ TEST_F(FileTest, FailuresReportTheDeviceErrors) {
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_TRUE(MoveFileW(Path("x.txt").c_str(), Path("z.txt").c_str()));
   EXPECT_TRUE(std::filesystem::exists(Native("z.txt")));
-  EXPECT_TRUE(MoveFileExW(Path("z.txt").c_str(), Path("y.txt").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_TRUE(
+      MoveFileExW(Path("z.txt").c_str(), Path("y.txt").c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   EXPECT_FALSE(std::filesystem::exists(Native("z.txt")));
   std::string moved;
   std::ifstream(Native("y.txt")) >> moved;
@@ -161,7 +163,8 @@ TEST_F(FileTest, ReadOnlyIsTheOwnersWritePermission) {
   EXPECT_EQ(GetFileAttributesW(Path("r.txt").c_str()), FILE_ATTRIBUTE_READONLY);
 
   // Refused as on the device, even for a user whom the permissions would not stop.
-  EXPECT_EQ(CreateFileW(Path("r.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileW(Path("r.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_FALSE(DeleteFileW(Path("r.txt").c_str()));
   EXPECT_EQ(std::filesystem::file_size(Native("r.txt")), 4u);
@@ -239,7 +242,9 @@ TEST_F(FileTest, FindMatchesPatternsWithoutRegardToCaseInNameOrder) {
 }
 
 FILETIME FromTicks(std::uint64_t ticks) { return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)}; }
-std::uint64_t TicksOf(const FILETIME& time) { return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime; }
+std::uint64_t TicksOf(const FILETIME& time) {
+  return static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
 
 constexpr std::uint64_t kUnixEpoch = 116444736000000000;  // 1970-01-01 in file time
 
@@ -288,8 +293,10 @@ TEST_F(FileTest, LocalFileTimeFollowsTheTimeZone) {
   const FILETIME utc = FromTicks(kUnixEpoch);
   FILETIME local{};
   const BOOL converted = FileTimeToLocalFileTime(&utc, &local);
-  if (previous) ::setenv("TZ", previous->c_str(), 1);
-  else ::unsetenv("TZ");
+  if (previous)
+    ::setenv("TZ", previous->c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   ASSERT_TRUE(converted);
   EXPECT_EQ(TicksOf(local), kUnixEpoch + 2ull * 3600 * 10000000);

@@ -90,12 +90,13 @@ class FileDialogTest : public DeviceTest {
 TEST_F(FileDialogTest, OpenListsTheFilterAndWalksFolders) {
   std::vector<std::u16string> top, inside, back;
   std::u16string title;
-  const BOOL chosen = Run(&GetOpenFileNameW, {Check([&] {
-                                                top = Entries();
-                                                title = headless::TitleText();
-                                              }),
-                                              Key(VK_DOWN), Key(VK_RETURN), Check([&] { inside = Entries(); }), Key(VK_RETURN),
-                                              Check([&] { back = Entries(); }), Key(VK_RETURN), Key(VK_DOWN), Key(VK_TSOFT1)});
+  const BOOL chosen =
+      Run(&GetOpenFileNameW, {Check([&] {
+                                top = Entries();
+                                title = headless::TitleText();
+                              }),
+                              Key(VK_DOWN), Key(VK_RETURN), Check([&] { inside = Entries(); }), Key(VK_RETURN),
+                              Check([&] { back = Entries(); }), Key(VK_RETURN), Key(VK_DOWN), Key(VK_TSOFT1)});
   EXPECT_EQ(title, u"Open");
   EXPECT_EQ(top, (std::vector<std::u16string>{u"../", u"sub/", u"a.txt", u"B.TXT", u"notes.txt"}));
   EXPECT_EQ(inside, (std::vector<std::u16string>{u"../", u"x.txt"}));

@@ -76,7 +76,8 @@ TEST_F(FontTest, FitCountsAgreeWithSummedAdvances) {
 
     for (std::size_t k : {std::size_t{1}, std::size_t{2}, std::size_t{9}, kSample.size() / 2, kSample.size()}) {
       for (int maxExtent : {prefix[k], prefix[k] - 1}) {
-        const int expected = static_cast<int>(std::upper_bound(prefix.begin(), prefix.end(), maxExtent) - prefix.begin()) - 1;
+        const int expected =
+            static_cast<int>(std::upper_bound(prefix.begin(), prefix.end(), maxExtent) - prefix.begin()) - 1;
         int fit = -1;
         std::vector<int> dx(kSample.size(), -1);
         SIZE size{};
@@ -117,9 +118,19 @@ TEST_F(FontTest, InvisibleCharactersHaveNoWidthAndTabIsASpace) {
     std::u16string_view text;
     std::u16string_view sameAs;
   } cases[] = {
-      {u"a\u200Bb", u"ab"},   {u"\uFEFFab", u"ab"},   {u"a\u200C\u200Db", u"ab"}, {u"a\u00ADb", u"ab"},
-      {u"a\u2060b", u"ab"},   {u"a\u200Eb", u"ab"},   {u"a\r\nb", u"ab"},         {u"a\fb\x01", u"ab"},
-      {u"a\x7F\x85\x9F" u"b", u"ab"}, {u"a\tb", u"a b"}, {u"\t\t", u"  "},
+      {u"a\u200Bb", u"ab"},
+      {u"\uFEFFab", u"ab"},
+      {u"a\u200C\u200Db", u"ab"},
+      {u"a\u00ADb", u"ab"},
+      {u"a\u2060b", u"ab"},
+      {u"a\u200Eb", u"ab"},
+      {u"a\r\nb", u"ab"},
+      {u"a\fb\x01", u"ab"},
+      {u"a\x7F\x85\x9F"
+       u"b",
+       u"ab"},
+      {u"a\tb", u"a b"},
+      {u"\t\t", u"  "},
   };
   for (const Case& c : cases) EXPECT_EQ(Width(c.text), Width(c.sameAs)) << "case " << &c - cases;
   EXPECT_GT(Width(u"\t"), 0);
@@ -291,7 +302,8 @@ TEST_F(FontTest, DeadHandlesFailSafely) {
   EXPECT_EQ(SelectObject(dc_, second), first);
   EXPECT_GT(Width(kSample), width);
 
-  const HGDIOBJ foreign[] = {reinterpret_cast<HGDIOBJ>(dc_), reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x1234}), nullptr};
+  const HGDIOBJ foreign[] = {reinterpret_cast<HGDIOBJ>(dc_), reinterpret_cast<HGDIOBJ>(std::uintptr_t{0x1234}),
+                             nullptr};
   for (HGDIOBJ object : foreign) {
     EXPECT_EQ(SelectObject(dc_, object), nullptr);
     EXPECT_FALSE(DeleteObject(object));

@@ -31,8 +31,11 @@ LOGFONTW DejaVu(LONG height, BYTE quality = NONANTIALIASED_QUALITY) {
 class Picture {
  public:
   Picture(int width, int height, const LOGFONTW& font)
-      : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)),
-        bitmap_(CreateCompatibleBitmap(dc_, width, height)), font_(CreateFontIndirectW(&font)) {
+      : width_(width),
+        height_(height),
+        dc_(CreateCompatibleDC(nullptr)),
+        bitmap_(CreateCompatibleBitmap(dc_, width, height)),
+        font_(CreateFontIndirectW(&font)) {
     oldBitmap_ = SelectObject(dc_, bitmap_);
     oldFont_ = SelectObject(dc_, font_);
     const RECT all{0, 0, width, height};
@@ -258,9 +261,9 @@ TEST_F(GdiTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
     int x, y;
     COLORREF color;
   } cases[] = {
-      {10, 10, kRed}, {19, 14, kRed}, {19, 10, kRed}, {15, 12, kBlue}, {20, 12, kWhite}, {15, 15, kWhite},
-      {30, 10, kRed}, {39, 11, kRed}, {35, 12, kWhite},
-      {50, 10, kBlue}, {58, 13, kBlue}, {59, 12, kWhite}, {55, 14, kWhite},
+      {10, 10, kRed},   {19, 14, kRed},   {19, 10, kRed},   {15, 12, kBlue},  {20, 12, kWhite},
+      {15, 15, kWhite}, {30, 10, kRed},   {39, 11, kRed},   {35, 12, kWhite}, {50, 10, kBlue},
+      {58, 13, kBlue},  {59, 12, kWhite}, {55, 14, kWhite},
   };
   for (const Case& c : cases) EXPECT_EQ(headless::ScreenPixel(c.x, c.y), c.color) << c.x << "," << c.y;
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "platform/ShellTestSupport.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
 #include "support/DeviceFixture.h"
-#include "platform/ShellTestSupport.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ TEST_F(MenuTest, CheckMarksReportThePreviousStateAlsoInSubmenus) {
     DWORD previous;
   } cases[] = {
       {40, MF_BYCOMMAND | MF_CHECKED, MF_UNCHECKED}, {40, MF_BYCOMMAND | MF_CHECKED, MF_CHECKED},
-      {0, MF_BYPOSITION | MF_UNCHECKED, MF_CHECKED},  {41, MF_BYCOMMAND | MF_UNCHECKED, MF_CHECKED},
-      {41, MF_BYCOMMAND | MF_CHECKED, MF_UNCHECKED},  {99, MF_BYCOMMAND | MF_CHECKED, 0xFFFFFFFF},
+      {0, MF_BYPOSITION | MF_UNCHECKED, MF_CHECKED}, {41, MF_BYCOMMAND | MF_UNCHECKED, MF_CHECKED},
+      {41, MF_BYCOMMAND | MF_CHECKED, MF_UNCHECKED}, {99, MF_BYCOMMAND | MF_CHECKED, 0xFFFFFFFF},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckMenuItem(menu, c.item, c.flags), c.previous) << c.item;
   EXPECT_EQ(StateOf(menu, 0, TRUE), MFS_UNCHECKED);

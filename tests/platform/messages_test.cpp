@@ -31,8 +31,8 @@ class MessagesTest : public DeviceTest {
     wc.lpfnWndProc = &RecordingProc;
     wc.lpszClassName = u"TESTWINDOW";
     ASSERT_NE(RegisterClassW(&wc), 0);
-    hwnd_ = CreateWindowExW(0, u"TESTWINDOW", u"Test", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    hwnd_ = CreateWindowExW(0, u"TESTWINDOW", u"Test", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(hwnd_, nullptr);
   }
   void TearDown() override {

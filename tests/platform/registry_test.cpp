@@ -30,8 +30,8 @@ class RegistryTest : public DeviceTest {
  protected:
   HKEY Create(std::u16string_view path) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::u16string(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::u16string(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     return key;
   }
@@ -142,10 +142,12 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten) {
 TEST_F(RegistryTest, KeysAndQueriesFollowTheDeviceConventions) {
   DWORD disposition = 0;
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"A\\B\\C", 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"A\\B\\C", 0, nullptr, 0, 0, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
   HKEY same = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"a\\b\\c", 0, nullptr, 0, 0, nullptr, &same, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"a\\b\\c", 0, nullptr, 0, 0, nullptr, &same, &disposition),
+            ERROR_SUCCESS);
   EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
   EXPECT_NE(same, key);
   HKEY middle = Open(u"A\\B");  // made on the way
@@ -169,7 +171,8 @@ TEST_F(RegistryTest, KeysAndQueriesFollowTheDeviceConventions) {
 
   HKEY missing = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A\\Nothing", 0, 0, &missing), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A\\Nothing", 0, 0, &missing), ERROR_FILE_NOT_FOUND) << "open never creates";
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A\\Nothing", 0, 0, &missing), ERROR_FILE_NOT_FOUND)
+      << "open never creates";
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"A\\\\B", 0, 0, &missing), ERROR_INVALID_PARAMETER);
 
   for (HKEY open : {key, same, middle}) ASSERT_EQ(RegCloseKey(open), ERROR_SUCCESS);
@@ -200,7 +203,8 @@ TEST_F(RegistryTest, DamagedFileLoadsTheSoundLinesAndSaysSoOnce) {
   HKEY key = Open(u"Software\\A");
   EXPECT_EQ(Get(key, u"Good"), std::make_pair(REG_DWORD, Bytes{1, 0, 0, 0}));
   EXPECT_EQ(Get(key, u"Text"), std::make_pair(REG_SZ, NarrowBytes(std::string_view("ok\0", 3))));
-  for (const char16_t* lost : {u"Bad", u"Cut", u"Orphan", u"Bytes"}) EXPECT_FALSE(Get(key, lost).has_value()) << "line kept";
+  for (const char16_t* lost : {u"Bad", u"Cut", u"Orphan", u"Bytes"})
+    EXPECT_FALSE(Get(key, lost).has_value()) << "line kept";
 
   // The next save writes a sound file that loads without a word.
   ASSERT_EQ(SetDword(key, u"New", 7), ERROR_SUCCESS);

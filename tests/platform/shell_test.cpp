@@ -30,11 +30,14 @@ TEST_F(ShellTest, ProgramsOpenTheirArgumentWithXdgOpen) {
   struct Case {
     std::u16string program;
     std::u16string argument;
-    bool create;  // CreateProcessW, else ShellExecuteEx
+    bool create;                    // CreateProcessW, else ShellExecuteEx
     std::vector<std::string> argv;  // empty: refused
   } cases[] = {
       {u"/Windows/iexplore.exe", u"https://example.org/a b", false, {"xdg-open", "https://example.org/a b"}},
-      {u"\\Windows\\IEXPLORE.EXE", std::filesystem::path(page + "#main").u16string(), false, {"xdg-open", url + "#main"}},
+      {u"\\Windows\\IEXPLORE.EXE",
+       std::filesystem::path(page + "#main").u16string(),
+       false,
+       {"xdg-open", url + "#main"}},
       {u"peghelp.exe", u"file:help file.htm#font", true, {"xdg-open", url + "#font"}},
       {u"/x/notes.pdf", u"", false, {"xdg-open", "file:///x/notes.pdf"}},
       {u"/bin/sh", u"-c reboot", false, {}},
@@ -47,7 +50,8 @@ TEST_F(ShellTest, ProgramsOpenTheirArgumentWithXdgOpen) {
     if (c.create) {
       std::u16string line = c.argument;
       PROCESS_INFORMATION process{};
-      started = CreateProcessW(c.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process);
+      started = CreateProcessW(c.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                               &process);
     } else {
       SHELLEXECUTEINFO info{};
       info.cbSize = 60;
@@ -103,7 +107,9 @@ TEST_F(ShellTest, FileInfoNamesTheType) {
   for (const Case& c : cases) {
     SHFILEINFO info{};
     const std::u16string path = c.path.u16string();
-    ASSERT_NE(SHGetFileInfo(path.c_str(), c.attributes, &info, sizeof(info), c.flags | SHGFI_DISPLAYNAME | SHGFI_TYPENAME), 0u);
+    ASSERT_NE(
+        SHGetFileInfo(path.c_str(), c.attributes, &info, sizeof(info), c.flags | SHGFI_DISPLAYNAME | SHGFI_TYPENAME),
+        0u);
     EXPECT_EQ(std::u16string(info.szDisplayName), c.name);
     EXPECT_EQ(std::u16string(info.szTypeName), c.type);
   }
@@ -149,13 +155,15 @@ TEST_F(ShellTest, DrawnMessageBoxAnswersWithTheSoftKeys) {
     UINT key;
     int answer;
   } cases[] = {
-      {MB_YESNO, VK_TSOFT1, IDYES}, {MB_YESNO, VK_TSOFT2, IDNO}, {MB_YESNO, VK_TBACK, IDNO},
+      {MB_YESNO, VK_TSOFT1, IDYES}, {MB_YESNO, VK_TSOFT2, IDNO},       {MB_YESNO, VK_TBACK, IDNO},
       {MB_OK, VK_RETURN, IDOK},     {MB_OKCANCEL, VK_TBACK, IDCANCEL},
   };
   for (const Case& c : cases) {
     std::u16string title;
     std::vector<std::u16string> captions;
-    headless::QueueInput({InputStep{0, u"", [&] {
+    headless::QueueInput({InputStep{0,
+                                    u"",
+                                    [&] {
                                       title = headless::TitleText();
                                       captions = headless::SoftKeyCaptions();
                                       return true;
@@ -173,7 +181,8 @@ TEST_F(ShellTest, DrawnMessageBoxAnswersWithTheSoftKeys) {
 
 TEST_F(ShellTest, BackErasesInAnEditElseCancels) {
   HWND owner = shelltest::MakeOwner(u"Owner");
-  HWND edit = CreateWindowExW(0, u"edit", u"abc", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner, nullptr, nullptr, nullptr);
+  HWND edit =
+      CreateWindowExW(0, u"edit", u"abc", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, owner, nullptr, nullptr, nullptr);
   SetFocus(edit);
   SHSendBackToFocusWindow(WM_HOTKEY, 0, MAKELPARAM(0, VK_TBACK));
   SHSendBackToFocusWindow(WM_HOTKEY, 0, MAKELPARAM(MOD_KEYUP, VK_TBACK));

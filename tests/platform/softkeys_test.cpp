@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/DeviceCore.h"
+#include "platform/ShellTestSupport.h"
 #include "platform/cursor.h"
 #include "platform/headless/HeadlessShell.h"
 #include "platform/headless/InputScript.h"
 #include "platform/platform.h"
 #include "support/DeviceFixture.h"
-#include "platform/ShellTestSupport.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(SoftKeys, KeypadChoosesFromThePopup) {
       {{VK_DOWN, VK_DOWN, VK_RETURN}, {15}},  // the separator is skipped
       {{VK_UP, VK_RETURN}, {15}},             // wraps to the last entry
       {{VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN}, {14}},
-      {{'2', '1'}, {13}},                     // numbers skip separators
+      {{'2', '1'}, {13}},  // numbers skip separators
       {{'3'}, {15}},
       {{VK_DOWN, VK_RIGHT, VK_LEFT, VK_TBACK}, {}},
       {{VK_TSOFT2}, {}},

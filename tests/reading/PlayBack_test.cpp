@@ -38,7 +38,8 @@ class PlayBackTest : public DeviceTest {
     windowClass.lpfnWndProc = TimerWindowProc;
     windowClass.lpszClassName = u"PlaybackTestWindow";
     ASSERT_NE(RegisterClassW(&windowClass), 0);
-    window_ = CreateWindowExW(0, u"PlaybackTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    window_ =
+        CreateWindowExW(0, u"PlaybackTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     ticks.clear();
     Renew();
@@ -180,8 +181,9 @@ TEST_F(PlayBackTest, TimerPeriodFollowsModeAndSpeed) {
     std::int32_t interval;
     int action;
   } cases[] = {
-      {PlayByPage, 0, 1000, PlaybackProgress}, {PlayByWord, 60, 1000, PlaybackStep}, {PlayByWord, 7, 8571, PlaybackStep},
-      {PlayByLine, 10, 6000, PlaybackStep},    {PlayByLine, 7, 8571, PlaybackStep},
+      {PlayByPage, 0, 1000, PlaybackProgress}, {PlayByWord, 60, 1000, PlaybackStep},
+      {PlayByWord, 7, 8571, PlaybackStep},     {PlayByLine, 10, 6000, PlaybackStep},
+      {PlayByLine, 7, 8571, PlaybackStep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.perMinute);
@@ -286,8 +288,15 @@ TEST_F(PlayBackTest, ProgressBarAlongTheRightEdge) {
     std::vector<Pixel> pixels;
   } cases[] = {
       // A quarter of 4 seconds on a 105-pixel area: the first colour down to row 24.
-      {1, {{17, 1, passed}, {18, 24, passed}, {17, 25, remaining}, {18, 100, remaining}, {17, 101, white},
-           {19, 10, white}, {16, 10, white}, {17, 0, white}}},
+      {1,
+       {{17, 1, passed},
+        {18, 24, passed},
+        {17, 25, remaining},
+        {18, 100, remaining},
+        {17, 101, white},
+        {19, 10, white},
+        {16, 10, white},
+        {17, 0, white}}},
       {0, {{17, 0, remaining}, {17, 50, remaining}, {18, 100, remaining}, {17, 101, white}}},
   };
   const RECT area{0, 0, 20, 105};

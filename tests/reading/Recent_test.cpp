@@ -26,7 +26,9 @@ void Add(CRecent& list, const std::string& location) {
   list.Add(location.c_str(), CMyString(location.c_str()).AfterLast('/'));
 }
 
-std::u16string Slot(const char16_t* prefix, int i) { return prefix + std::u16string(1, static_cast<char16_t>(u'0' + i)); }
+std::u16string Slot(const char16_t* prefix, int i) {
+  return prefix + std::u16string(1, static_cast<char16_t>(u'0' + i));
+}
 
 struct RawValue {
   DWORD type = REG_NONE;
@@ -156,14 +158,27 @@ TEST_F(RecentTest, LoadStopsAtTheFirstIncompleteSlot) {
     std::vector<std::string> expected;
   } cases[] = {
       {"an empty name",
-       {{u"Name0", "a"}, {u"Location0", "/a"}, {u"Name1", ""}, {u"Location1", "/b"}, {u"Name2", "c"}, {u"Location2", "/c"}},
+       {{u"Name0", "a"},
+        {u"Location0", "/a"},
+        {u"Name1", ""},
+        {u"Location1", "/b"},
+        {u"Name2", "c"},
+        {u"Location2", "/c"}},
        0,
        {"/a"}},
       {"an empty location", {{u"Name0", "a"}, {u"Location0", "/a"}, {u"Name1", "b"}, {u"Location1", ""}}, 0, {"/a"}},
       {"a missing value", {{u"Name0", "a"}, {u"Location0", "/a"}, {u"Name1", "b"}}, -6, {"/a"}},
       {"slots past the capacity",
-       {{u"Name0", "a"}, {u"Location0", "/a"}, {u"Name1", "b"}, {u"Location1", "/b"}, {u"Name2", "c"},
-        {u"Location2", "/c"}, {u"Name3", "d"}, {u"Location3", "/d"}, {u"Name4", "e"}, {u"Location4", "/e"}},
+       {{u"Name0", "a"},
+        {u"Location0", "/a"},
+        {u"Name1", "b"},
+        {u"Location1", "/b"},
+        {u"Name2", "c"},
+        {u"Location2", "/c"},
+        {u"Name3", "d"},
+        {u"Location3", "/d"},
+        {u"Name4", "e"},
+        {u"Location4", "/e"}},
        0,
        {"/a", "/b", "/c", "/d"}},
   };

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/menu.h"
+#include "platform/platform.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
 #include "resources/Resources.h"
@@ -13,7 +13,9 @@
 
 namespace {
 
-LRESULT Plain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(hwnd, message, wParam, lParam); }
+LRESULT Plain(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 class ViewerResourcesTest : public DeviceTest {
  protected:
@@ -62,9 +64,9 @@ TEST_F(ViewerResourcesTest, EveryBarBuildsWithItsCaptionsAndPopups) {
     std::u16string leftCaption, rightCaption;
     int popupEntries;  // of the right key's pop-up; -1: none
   } cases[] = {
-      {102, 40008, 102, u"Open", u"Menu", 6},         {112, 45001, 40024, u"Done", u"Cancel", -1},
-      {1100, 1, 2, u"Done", u"Cancel", -1},            {1101, 45002, 45005, u"Next", u"Menu", 3},
-      {1105, 1, 2, u"Find", u"Cancel", -1},            {1106, 1, 2, u"Save", u"Cancel", -1},
+      {102, 40008, 102, u"Open", u"Menu", 6},      {112, 45001, 40024, u"Done", u"Cancel", -1},
+      {1100, 1, 2, u"Done", u"Cancel", -1},        {1101, 45002, 45005, u"Next", u"Menu", 3},
+      {1105, 1, 2, u"Find", u"Cancel", -1},        {1106, 1, 2, u"Save", u"Cancel", -1},
       {1108, 1, 45115, u"Up Folder", u"Menu", 10},
   };
   for (const Case& c : cases) {

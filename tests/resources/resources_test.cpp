@@ -28,12 +28,9 @@ struct ExpectedBar {
 
 // The bars as the dialogs and the main window expect them.
 const ExpectedBar Bars[] = {
-    {102, 102, {40008, 40009, 0xFFFF}, {102, 40011, 1}},
-    {112, 45000, {45001, 40023, 0xFFFF}, {40024, 40026, 0xFFFF}},
-    {1100, 45000, {1, 1001, 0xFFFF}, {2, 1003, 0xFFFF}},
-    {1101, 45005, {45002, 1002, 0xFFFF}, {45005, 1000, 0}},
-    {1105, 45000, {1, 1010, 0xFFFF}, {2, 1003, 0xFFFF}},
-    {1106, 45000, {1, 1007, 0xFFFF}, {2, 1003, 0xFFFF}},
+    {102, 102, {40008, 40009, 0xFFFF}, {102, 40011, 1}}, {112, 45000, {45001, 40023, 0xFFFF}, {40024, 40026, 0xFFFF}},
+    {1100, 45000, {1, 1001, 0xFFFF}, {2, 1003, 0xFFFF}}, {1101, 45005, {45002, 1002, 0xFFFF}, {45005, 1000, 0}},
+    {1105, 45000, {1, 1010, 0xFFFF}, {2, 1003, 0xFFFF}}, {1106, 45000, {1, 1007, 0xFFFF}, {2, 1003, 0xFFFF}},
     {1108, 45115, {1, 1107, 0xFFFF}, {45115, 1000, 0}},
 };
 
@@ -156,7 +153,7 @@ struct TemplateCase {
 };
 
 const TemplateCase Templates[] = {
-    {118, true},  {119, true},  {120, true},   {121, true},   {1200, true}, {1201, false},
+    {118, true},   {119, true},  {120, true},  {121, true},   {1200, true},  {1201, false},
     {1203, false}, {1400, true}, {1700, true}, {1800, false}, {1900, false},
 };
 

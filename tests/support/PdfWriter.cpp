@@ -20,8 +20,8 @@ namespace {
 // A number as PDF writes it: at most two decimals, no trailing zeros.
 std::string Num(double value) {
   std::array<char, 32> buffer{};
-  const std::to_chars_result result = std::to_chars(
-      buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+  const std::to_chars_result result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
   std::string text(buffer.data(), result.ptr);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
@@ -40,9 +40,12 @@ std::string PdfString(std::string_view bytes) {
 
 const char* BaseFont(PdfFont font) {
   switch (font) {
-    case PdfFont::TimesRoman: return "Times-Roman";
-    case PdfFont::Courier: return "Courier";
-    case PdfFont::Helvetica: break;
+    case PdfFont::TimesRoman:
+      return "Times-Roman";
+    case PdfFont::Courier:
+      return "Courier";
+    case PdfFont::Helvetica:
+      break;
   }
   return "Helvetica";
 }
@@ -202,8 +205,7 @@ std::optional<std::string> PdfWriter::Bytes() const {
   for (int i = 0; i < pageCount; ++i) {
     const int page = 4 + 2 * i;
     file.Add(page, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
-                       " /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                       std::to_string(page + 1) + " 0 R >>");
+                       " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>");
     file.AddStream(page + 1, ContentStream(pages_[i]));
   }
   std::string trailer = "/Root 1 0 R";
@@ -281,12 +283,10 @@ int RunProgram(const std::vector<std::string>& argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool EncryptWithQpdf(const std::filesystem::path& in, const std::filesystem::path& out,
-                     const std::string& userPassword, const std::string& ownerPassword,
-                     int bits) {
+bool EncryptWithQpdf(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& userPassword,
+                     const std::string& ownerPassword, int bits) {
   if (bits != 256 && bits != 128) return false;
-  std::vector<std::string> argv = {"qpdf", "--encrypt", userPassword, ownerPassword,
-                                   std::to_string(bits)};
+  std::vector<std::string> argv = {"qpdf", "--encrypt", userPassword, ownerPassword, std::to_string(bits)};
   if (bits == 128) argv.push_back("--use-aes=y");
   // With 256-bit keys qpdf calls an empty owner password beside a user password insecure and
   // wants that confirmed.
@@ -299,18 +299,17 @@ bool EncryptWithQpdf(const std::filesystem::path& in, const std::filesystem::pat
 
 std::vector<PdfPage> GeneratePages(int pages, int linesPerPage, std::uint32_t seed) {
   static constexpr std::array<const char*, 96> kWords = {
-      "the",     "of",       "and",     "to",      "in",      "a",        "is",      "that",
-      "for",     "it",       "as",      "was",     "with",    "be",       "by",      "on",
-      "not",     "he",       "this",    "are",     "or",      "his",      "from",    "at",
-      "which",   "but",      "have",    "an",      "had",     "they",     "you",     "were",
-      "their",   "one",      "all",     "we",      "can",     "her",      "has",     "there",
-      "been",    "if",       "more",    "when",    "will",    "would",    "who",     "so",
-      "river",   "morning",  "letter",  "garden",  "window",  "travel",   "quiet",   "harbour",
-      "evening", "mountain", "stranger", "kitchen", "winter", "promise",  "silver",  "journey",
-      "village", "captain",  "lantern", "meadow",  "orchard", "whisper",  "market",  "bridge",
-      "doctor",  "answer",   "shadow",  "library", "measure", "question", "weather", "history",
-      "reading", "careful",  "distant", "gentle",  "slowly",  "nothing",  "another", "between",
-      "through", "because",  "without", "remember", "believe", "children", "afternoon", "country"};
+      "the",     "of",       "and",     "to",       "in",        "a",        "is",      "that",    "for",
+      "it",      "as",       "was",     "with",     "be",        "by",       "on",      "not",     "he",
+      "this",    "are",      "or",      "his",      "from",      "at",       "which",   "but",     "have",
+      "an",      "had",      "they",    "you",      "were",      "their",    "one",     "all",     "we",
+      "can",     "her",      "has",     "there",    "been",      "if",       "more",    "when",    "will",
+      "would",   "who",      "so",      "river",    "morning",   "letter",   "garden",  "window",  "travel",
+      "quiet",   "harbour",  "evening", "mountain", "stranger",  "kitchen",  "winter",  "promise", "silver",
+      "journey", "village",  "captain", "lantern",  "meadow",    "orchard",  "whisper", "market",  "bridge",
+      "doctor",  "answer",   "shadow",  "library",  "measure",   "question", "weather", "history", "reading",
+      "careful", "distant",  "gentle",  "slowly",   "nothing",   "another",  "between", "through", "because",
+      "without", "remember", "believe", "children", "afternoon", "country"};
   std::mt19937 random(seed);
   auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
 

@@ -33,12 +33,21 @@ using PdfPage = std::vector<std::string>;
 // Helvetica 12 on 14 points, 36-point margin) hold 38 lines above the bottom margin.
 class PdfWriter {
  public:
-  PdfWriter& SetFont(PdfFont font) { font_ = font; return *this; }
+  PdfWriter& SetFont(PdfFont font) {
+    font_ = font;
+    return *this;
+  }
   // Font size and distance between baselines, in points.
   PdfWriter& SetFontSize(double size, double leading);
-  PdfWriter& SetPageSize(PdfPageSize size) { pageSize_ = size; return *this; }
+  PdfWriter& SetPageSize(PdfPageSize size) {
+    pageSize_ = size;
+    return *this;
+  }
   // Distance of the first baseline from the top edge and of every line from the left edge.
-  PdfWriter& SetMargin(double margin) { margin_ = margin; return *this; }
+  PdfWriter& SetMargin(double margin) {
+    margin_ = margin;
+    return *this;
+  }
   // Adds a /Info dictionary with this title; the same characters as in lines are allowed.
   PdfWriter& SetTitle(std::string_view title);
 
@@ -61,7 +70,7 @@ class PdfWriter {
   double leading_ = 14;
   PdfPageSize pageSize_ = kPdfA5;
   double margin_ = 36;
-  std::optional<std::string> title_;  // WinAnsi bytes
+  std::optional<std::string> title_;             // WinAnsi bytes
   std::vector<std::vector<std::string>> pages_;  // lines as WinAnsi bytes
   bool refused_ = false;
 };
@@ -94,9 +103,8 @@ int RunProgram(const std::vector<std::string>& argv);
 // user password makes a file that opens without a password. An empty owner password with 256-bit
 // keys makes one that opens without a password too (the empty owner password is right); with
 // 128-bit keys qpdf takes the user password as owner password. False when qpdf fails or warns.
-bool EncryptWithQpdf(const std::filesystem::path& in, const std::filesystem::path& out,
-                     const std::string& userPassword, const std::string& ownerPassword,
-                     int bits = 256);
+bool EncryptWithQpdf(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& userPassword,
+                     const std::string& ownerPassword, int bits = 256);
 
 // Pages of English-like sentences, the same for the same seed. Every line is printable ASCII, at
 // most kGeneratedLineMax characters, and fits the width of an A5 page at the writer's defaults.

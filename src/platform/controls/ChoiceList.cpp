@@ -43,9 +43,9 @@ void OpenChoices(HWND listBox, std::u16string_view title) {
   HWND topLevel = GetParent(listBox);
   const RECT desktop = Device::Current().Core().VisibleDesktop();
   const std::u16string caption(title);
-  HWND choice = CreateWindowExW(0, ChoiceListClassName, caption.c_str(), WS_POPUP | WS_VISIBLE, desktop.left, desktop.top,
-                                desktop.right - desktop.left, desktop.bottom - desktop.top, topLevel, nullptr, nullptr,
-                                nullptr);
+  HWND choice =
+      CreateWindowExW(0, ChoiceListClassName, caption.c_str(), WS_POPUP | WS_VISIBLE, desktop.left, desktop.top,
+                      desktop.right - desktop.left, desktop.bottom - desktop.top, topLevel, nullptr, nullptr, nullptr);
   if (choice == nullptr) return;
   HWND list = CreateWindowExW(0, ClassListBox.data(), u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
                               desktop.right - desktop.left, desktop.bottom - desktop.top, choice,

@@ -38,8 +38,8 @@ bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
 }
 
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                    [](char16_t x, char16_t y) { return Fold(x) == Fold(y); });
 }
 
 void NotifyCommand(HWND control, WORD code) {
@@ -92,7 +92,8 @@ void FillStaticBackground(HWND hwnd, HDC dc, const RECT& area) {
   Window* window = Core().Find(hwnd);
   LRESULT brush = 0;
   if (window != nullptr && window->parent != nullptr) {
-    brush = Core().Send(window->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    brush =
+        Core().Send(window->parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
   }
   if (brush != 0) {
     FillRect(dc, &area, reinterpret_cast<HBRUSH>(brush));

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/controls.h"
 #include "platform/device.h"
 

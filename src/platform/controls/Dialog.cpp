@@ -162,9 +162,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
   HWND dialog = CreateDialogWindow(instance, *dialogTemplate, owner, proc, param);
   if (dialog == nullptr) return -1;
   const bool ended = RunModalLoop(dialog, [dialog] {
-    DialogState* state = FindDialogState(dialog);
-    return state == nullptr || state->ended;
-  }) != FALSE;
+                       DialogState* state = FindDialogState(dialog);
+                       return state == nullptr || state->ended;
+                     }) != FALSE;
   DialogState* state = FindDialogState(dialog);
   const INT_PTR result = ended && state != nullptr ? state->result : -1;
   ShowWindow(dialog, SW_HIDE);

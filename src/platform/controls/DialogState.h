@@ -1,8 +1,8 @@
 // What the device keeps for a running dialog, shared by the dialog files and the controls.
 #pragma once
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/dialog.h"
 
 struct DialogState : WindowExtra {

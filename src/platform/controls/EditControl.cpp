@@ -41,7 +41,8 @@ std::u16string Shown(HWND hwnd) {
 int TextWidth(HWND hwnd, const std::u16string& text) {
   HDC dc = GetDC(hwnd);
   EditState* state = StateOf<EditState>(hwnd);
-  HGDIOBJ previous = SelectObject(dc, state != nullptr && state->font != nullptr ? state->font : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ previous =
+      SelectObject(dc, state != nullptr && state->font != nullptr ? state->font : GetStockObject(SYSTEM_FONT));
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, previous);
@@ -64,7 +65,8 @@ void EraseLast(HWND hwnd) {
   std::u16string& text = TextOf(hwnd);
   if (state == nullptr || !DeleteSelection(hwnd, *state)) {
     if (text.empty()) return;
-    const bool pair = text.size() >= 2 && (text.back() & 0xFC00) == 0xDC00 && (text[text.size() - 2] & 0xFC00) == 0xD800;
+    const bool pair =
+        text.size() >= 2 && (text.back() & 0xFC00) == 0xDC00 && (text[text.size() - 2] & 0xFC00) == 0xD800;
     text.erase(text.size() - (pair ? 2 : 1));
   }
   Changed(hwnd);
@@ -76,7 +78,8 @@ void Type(HWND hwnd, WCHAR c) {
   if (state == nullptr || c < 0x20) return;
   if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
   std::u16string& text = TextOf(hwnd);
-  const std::size_t kept = text.size() - (std::min(state->selEnd, text.size()) - std::min(state->selStart, text.size()));
+  const std::size_t kept =
+      text.size() - (std::min(state->selEnd, text.size()) - std::min(state->selStart, text.size()));
   if (kept >= state->limit) {
     NotifyCommand(hwnd, EN_MAXTEXT);
     return;

@@ -65,7 +65,8 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name) {
 std::u16string Parent(std::u16string_view path) {
   while (path.size() > 1 && path.back() == u'/') path.remove_suffix(1);
   const std::size_t slash = path.rfind(u'/');
-  return slash == std::u16string_view::npos || slash == 0 ? std::u16string(u"/") : std::u16string(path.substr(0, slash));
+  return slash == std::u16string_view::npos || slash == 0 ? std::u16string(u"/")
+                                                          : std::u16string(path.substr(0, slash));
 }
 
 DWORD AttributesOf(const std::u16string& path) { return GetFileAttributesW(path.c_str()); }
@@ -161,7 +162,8 @@ void Save(FileDialogState& state, std::u16string name) {
   const OPENFILENAMEW& request = *state.request;
   std::u16string path = name.front() == u'/' ? name : Join(state.folder, name);
   const std::size_t start = path.rfind(u'/') + 1;
-  if (path.find(u'.', start + 1) == std::u16string::npos && request.lpstrDefExt != nullptr && request.lpstrDefExt[0] != u'\0') {
+  if (path.find(u'.', start + 1) == std::u16string::npos && request.lpstrDefExt != nullptr &&
+      request.lpstrDefExt[0] != u'\0') {
     path += u'.';
     path += request.lpstrDefExt;
   }

@@ -192,7 +192,9 @@ LRESULT Message(HWND hwnd, ListViewState& state, UINT message, WPARAM wParam, LP
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case LVM_GETCOLUMNWIDTH:
-      return index >= 0 && index < static_cast<int>(state.columns.size()) ? state.columns[static_cast<std::size_t>(index)].width : 0;
+      return index >= 0 && index < static_cast<int>(state.columns.size())
+                 ? state.columns[static_cast<std::size_t>(index)].width
+                 : 0;
     case LVM_SETITEMCOUNT:
     case LVM_DELETEALLITEMS:
       state.count = message == LVM_SETITEMCOUNT ? std::max(0, index) : 0;

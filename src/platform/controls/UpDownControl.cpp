@@ -75,7 +75,8 @@ void Align(HWND hwnd, UpDownState& state) {
   if (state.width <= 0) state.width = self->rect.right > self->rect.left ? self->rect.right - self->rect.left : height;
   const int width = state.width;
   RECT place = buddy->rect;
-  const bool placed = (style & UDS_ALIGNRIGHT) ? self->rect.left == buddy->rect.right : self->rect.right == buddy->rect.left;
+  const bool placed =
+      (style & UDS_ALIGNRIGHT) ? self->rect.left == buddy->rect.right : self->rect.right == buddy->rect.left;
   if (!placed) {
     if (style & UDS_ALIGNRIGHT) {
       place.right -= width;

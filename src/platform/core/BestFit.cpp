@@ -10,17 +10,41 @@ namespace {
 // Characters whose decomposition does not lead into Windows-1252, with their closest form there.
 char32_t Substitute(char32_t c) {
   switch (c) {
-    case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2043': case U'\u2212':
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2043':
+    case U'\u2212':
       return U'-';
-    case U'\u2015': return U'\u2014';
-    case U'\u2032': case U'\u201B': return U'\'';
-    case U'\u2033': case U'\u201F': return U'"';
-    case U'\u2002': case U'\u2003': case U'\u2004': case U'\u2005': case U'\u2006': case U'\u2007':
-    case U'\u2008': case U'\u2009': case U'\u200A': case U'\u202F': case U'\u205F': case U'\u3000':
+    case U'\u2015':
+      return U'\u2014';
+    case U'\u2032':
+    case U'\u201B':
+      return U'\'';
+    case U'\u2033':
+    case U'\u201F':
+      return U'"';
+    case U'\u2002':
+    case U'\u2003':
+    case U'\u2004':
+    case U'\u2005':
+    case U'\u2006':
+    case U'\u2007':
+    case U'\u2008':
+    case U'\u2009':
+    case U'\u200A':
+    case U'\u202F':
+    case U'\u205F':
+    case U'\u3000':
       return U' ';
-    case U'\u2023': case U'\u25AA': case U'\u25CF': case U'\u25E6': case U'\u2219':
+    case U'\u2023':
+    case U'\u25AA':
+    case U'\u25CF':
+    case U'\u25E6':
+    case U'\u2219':
       return U'\u2022';
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -42,8 +66,10 @@ void AppendBestFit(char32_t c, const icu::Normalizer2* decomposer, std::string& 
     const UChar32 part = parts.char32At(i);
     if (u_charType(part) == U_NON_SPACING_MARK) continue;
     const int byte = Cp1252Byte(static_cast<char32_t>(part));
-    if (byte < 0) lost = true;
-    else fitted += static_cast<char>(byte);
+    if (byte < 0)
+      lost = true;
+    else
+      fitted += static_cast<char>(byte);
   }
   out += lost || fitted.empty() ? std::string("?") : fitted;
 }

@@ -1,8 +1,8 @@
 // Dates and times in the user's locale, through the C library's locale-aware formatting on a
 // locale object of this call's own, so the process-wide locale stays as it is.
+#include <locale.h>
 #include <ctime>
 #include <cwchar>
-#include <locale.h>
 #include <string>
 
 #include "FileErrors.h"

@@ -11,16 +11,14 @@
 namespace {
 
 bool MatchesFilter(HWND hwnd, HWND filter) {
-  return filter == nullptr || hwnd == filter ||
-         Device::Current().Core().IsSelfOrDescendant(hwnd, filter);
+  return filter == nullptr || hwnd == filter || Device::Current().Core().IsSelfOrDescendant(hwnd, filter);
 }
 
 // Class names match without regard to ASCII case, as on the device.
 bool SameClassName(std::u16string_view a, std::u16string_view b) {
   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) { return lower(x) == lower(y); });
 }
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax) {
@@ -186,8 +184,7 @@ bool DeviceCore::IsSelfOrDescendant(HWND hwnd, HWND ancestor) {
 RECT DeviceCore::VisibleDesktop() const {
   const DeviceProfile& profile = Device::Current().Profile();
   auto scaled = [&](int pixels) { return pixels * profile.pixelsPerInch / 96; };
-  return RECT{0, scaled(kTitleStripHeight), profile.screenWidth,
-              profile.screenHeight - scaled(kSoftKeyBarHeight)};
+  return RECT{0, scaled(kTitleStripHeight), profile.screenWidth, profile.screenHeight - scaled(kSoftKeyBarHeight)};
 }
 
 bool DeviceCore::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,6 @@
 // Keyboard focus and the active top-level window.
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 
 namespace {
 

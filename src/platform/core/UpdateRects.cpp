@@ -1,8 +1,8 @@
 // Update rectangles of windows: invalidating, validating, and WM_PAINT sent at once.
 #include <vector>
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/rects.h"
 
 namespace {

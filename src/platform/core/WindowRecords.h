@@ -37,7 +37,7 @@ struct Window {
   std::u16string text;
   UINT_PTR id;  // a child's control id, from the menu parameter
   std::vector<HWND> children;
-  RECT update{};  // what is to be painted, in client coordinates; empty when nothing is
+  RECT update{};             // what is to be painted, in client coordinates; empty when nothing is
   bool updateErase = false;  // the update asks for WM_ERASEBKGND first
   LONG_PTR userData = 0;     // GWL_USERDATA
   std::unique_ptr<WindowExtra> extra;

@@ -1,8 +1,8 @@
 // Showing, enabling, placing and naming windows, their long values and the walk over siblings.
 #include <algorithm>
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/rects.h"
 
 namespace {

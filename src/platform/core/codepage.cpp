@@ -13,11 +13,10 @@
 namespace {
 
 // Windows-1252 characters of the bytes 0x80-0x9F; the five undefined bytes keep their own value.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
+                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char16_t Cp1252Char(std::uint8_t byte) {
   return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : char16_t{byte};
@@ -102,34 +101,28 @@ int Fill(Unit* dst, int dstLength, Convert&& convert) {
 
 }  // namespace
 
-UINT GetACP() {
-  return Device::Exists() ? static_cast<UINT>(Device::Current().AnsiCodePage()) : CP_UTF8;
-}
+UINT GetACP() { return Device::Exists() ? static_cast<UINT>(Device::Current().AnsiCodePage()) : CP_UTF8; }
 
-int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, const char* src, int srcLength, WCHAR* dst,
-                        int dstLength) {
+int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, const char* src, int srcLength, WCHAR* dst, int dstLength) {
   const Encoding encoding = Resolve(codePage);
-  if (encoding == Encoding::Unsupported || src == nullptr || srcLength == 0 || srcLength < -1 ||
-      dstLength < 0)
+  if (encoding == Encoding::Unsupported || src == nullptr || srcLength == 0 || srcLength < -1 || dstLength < 0)
     return 0;
   const std::string_view bytes = srcLength == -1 ? std::string_view(src, std::char_traits<char>::length(src) + 1)
                                                  : std::string_view(src, static_cast<std::size_t>(srcLength));
   return Fill(dst, dstLength, [&](auto put) { DecodeText(encoding, bytes, put); });
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const WCHAR* src, int srcLength, char* dst,
-                        int dstLength, const char* defaultChar, BOOL* usedDefaultChar) {
+int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const WCHAR* src, int srcLength, char* dst, int dstLength,
+                        const char* defaultChar, BOOL* usedDefaultChar) {
   const Encoding encoding = Resolve(codePage);
-  if (encoding == Encoding::Unsupported || src == nullptr || srcLength == 0 || srcLength < -1 ||
-      dstLength < 0)
+  if (encoding == Encoding::Unsupported || src == nullptr || srcLength == 0 || srcLength < -1 || dstLength < 0)
     return 0;
   const std::u16string_view wide = srcLength == -1
                                        ? std::u16string_view(src, std::char_traits<char16_t>::length(src) + 1)
                                        : std::u16string_view(src, static_cast<std::size_t>(srcLength));
   bool usedMissing = false;
   const char missing = defaultChar != nullptr ? *defaultChar : '?';
-  const int result =
-      Fill(dst, dstLength, [&](auto put) { EncodeText(encoding, wide, missing, usedMissing, put); });
+  const int result = Fill(dst, dstLength, [&](auto put) { EncodeText(encoding, wide, missing, usedMissing, put); });
   if (usedDefaultChar != nullptr) *usedDefaultChar = usedMissing ? TRUE : FALSE;
   return result;
 }
@@ -137,7 +130,8 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const WCHAR* src, int sr
 int WideCountToByteCount(std::string_view narrow, int wideCount) {
   const Encoding encoding = Resolve(CP_ACP);
   if (wideCount <= 0) return 0;
-  if (encoding != Encoding::Utf8) return static_cast<int>(std::min<std::size_t>(narrow.size(), static_cast<std::size_t>(wideCount)));
+  if (encoding != Encoding::Utf8)
+    return static_cast<int>(std::min<std::size_t>(narrow.size(), static_cast<std::size_t>(wideCount)));
   std::size_t pos = 0;
   int units = 0;
   while (pos < narrow.size() && units < wideCount) {

@@ -10,11 +10,15 @@
 int GetSystemMetrics(int index) {
   const DeviceProfile& profile = Device::Current().Profile();
   switch (index) {
-    case SM_CXSCREEN: return profile.screenWidth;
-    case SM_CYSCREEN: return profile.screenHeight;
+    case SM_CXSCREEN:
+      return profile.screenWidth;
+    case SM_CYSCREEN:
+      return profile.screenHeight;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    default: return 0;
+    case SM_CYBORDER:
+      return 1;
+    default:
+      return 0;
   }
 }
 

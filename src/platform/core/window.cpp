@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 
 namespace {
@@ -24,8 +24,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   CREATESTRUCTW cs{};
   cs.lpCreateParams = param;
   cs.hInstance = instance;

@@ -72,7 +72,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes) {
 
   if (!S_ISDIR(st.st_mode)) {
     const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? st.st_mode & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH}
-                                                                   : st.st_mode | S_IWUSR;
+                                                                    : st.st_mode | S_IWUSR;
     if (mode != st.st_mode && ::chmod(native->c_str(), mode & 07777) != 0) return FailWithErrno();
   }
   return TRUE;

@@ -15,31 +15,48 @@ void SetLastError(DWORD error) { lastError = error; }
 
 LONG ErrorFromErrno(int errorNumber) {
   switch (errorNumber) {
-    case 0: return NO_ERROR;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return NO_ERROR;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
+    case ETXTBSY:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case ENOMEM:
+      return ERROR_OUTOFMEMORY;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EFBIG:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case ELOOP:
-    case EILSEQ: return ERROR_INVALID_NAME;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ENOTSUP: return ERROR_NOT_SUPPORTED;
-    default: return ERROR_GEN_FAILURE;
+    case EILSEQ:
+      return ERROR_INVALID_NAME;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case ENOTEMPTY:
+      return ERROR_DIR_NOT_EMPTY;
+    case EBUSY:
+      return ERROR_SHARING_VIOLATION;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
+    case ENOTSUP:
+      return ERROR_NOT_SUPPORTED;
+    default:
+      return ERROR_GEN_FAILURE;
   }
 }
 

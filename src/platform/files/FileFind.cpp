@@ -77,7 +77,9 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
     return INVALID_HANDLE_VALUE;
   }
   const std::size_t slash = whole.rfind(u'/');
-  const std::u16string_view folder = slash == std::u16string_view::npos ? u"." : slash == 0 ? u"/" : whole.substr(0, slash);
+  const std::u16string_view folder = slash == std::u16string_view::npos ? u"."
+                                     : slash == 0                       ? u"/"
+                                                                        : whole.substr(0, slash);
   const std::u16string namePattern = FoldCase(whole.substr(slash + 1));
   const std::optional<std::string> nativeFolder = NativeFromWide(folder);
   if (!nativeFolder) {
@@ -128,6 +130,4 @@ BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data) {
   return TRUE;
 }
 
-BOOL FindClose(HANDLE find) {
-  return FileHandles().Remove<FileSearch>(find) ? TRUE : Fail(ERROR_INVALID_HANDLE);
-}
+BOOL FindClose(HANDLE find) { return FileHandles().Remove<FileSearch>(find) ? TRUE : Fail(ERROR_INVALID_HANDLE); }

@@ -11,8 +11,8 @@ std::optional<std::string> NativeFromWide(std::u16string_view wide) {
   std::string out(wide.size() * 3, '\0');
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, wide.data(),
-              static_cast<int32_t>(wide.size()), &status);
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, wide.data(), static_cast<int32_t>(wide.size()),
+              &status);
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(static_cast<std::size_t>(length));
   return out;

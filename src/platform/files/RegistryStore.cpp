@@ -30,8 +30,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/FileDescriptor.h"
 #include "FileText.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
 
@@ -68,25 +68,39 @@ bool IsPlain(UChar32 c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0x
 
 char NamedEscape(UChar32 c) {
   switch (c) {
-    case '\\': return '\\';
-    case '"': return '"';
-    case 0: return '0';
-    case '\t': return 't';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    default: return '\0';
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case 0:
+      return '0';
+    case '\t':
+      return 't';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    default:
+      return '\0';
   }
 }
 
 UChar32 Unescape(char c) {
   switch (c) {
-    case '\\': return '\\';
-    case '"': return '"';
-    case '0': return 0;
-    case 't': return '\t';
-    case 'n': return '\n';
-    case 'r': return '\r';
-    default: return -1;
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case '0':
+      return 0;
+    case 't':
+      return '\t';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    default:
+      return -1;
   }
 }
 
@@ -151,7 +165,8 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, Out& out) {
       const int digits = kind == 'u' ? 4 : kind == 'x' ? 2 : 0;
       if (digits != 0) {
         if ((kind == 'u') != kUnits || i + 2 + digits > length) return false;
-        const std::optional<unsigned> value = ParseHex(line.substr(static_cast<std::size_t>(i + 2), static_cast<std::size_t>(digits)));
+        const std::optional<unsigned> value =
+            ParseHex(line.substr(static_cast<std::size_t>(i + 2), static_cast<std::size_t>(digits)));
         if (!value) return false;
         out.push_back(static_cast<typename Out::value_type>(*value));
         i += 2 + digits;
@@ -246,7 +261,8 @@ bool IsUtf16Text(const std::vector<BYTE>& data) {
 std::string FormatData(DWORD type, const std::vector<BYTE>& data) {
   if (type == REG_DWORD && data.size() == 4) {
     std::string out = "dword:";
-    AppendHex(out, static_cast<unsigned>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24), 8);
+    AppendHex(out, static_cast<unsigned>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24),
+              8);
     return out;
   }
   if (type == REG_SZ && IsUtf16Text(data)) {
@@ -347,7 +363,8 @@ RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)
 RegistryStore::~RegistryStore() {
   std::lock_guard lock(mutex_);
   if (dirty_ && !Save()) {
-    std::fprintf(stderr, "folian: registry file %s: changes could not be saved (%s)\n", file_.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "folian: registry file %s: changes could not be saved (%s)\n", file_.c_str(),
+                 std::strerror(errno));
   }
 }
 
@@ -362,14 +379,16 @@ RegistryStore::KeyMap::iterator RegistryStore::AddKey(const std::u16string& path
   return keys_.try_emplace(FoldCase(path), Key{path, {}}).first;
 }
 
-LONG RegistryStore::Resolve(HKEY parent, std::u16string_view subKey, bool create, KeyMap::iterator* found, bool* created) {
+LONG RegistryStore::Resolve(HKEY parent, std::u16string_view subKey, bool create, KeyMap::iterator* found,
+                            bool* created) {
   KeyMap::iterator key = KeyOf(parent);
   if (key == keys_.end()) return ERROR_INVALID_HANDLE;
   const std::optional<std::vector<std::u16string_view>> names = SplitPath(subKey);
   if (!names) return ERROR_INVALID_PARAMETER;
   *created = false;
   for (std::u16string_view name : *names) {
-    std::u16string path = key->second.path.empty() ? std::u16string(name) : key->second.path + u'\\' + std::u16string(name);
+    std::u16string path =
+        key->second.path.empty() ? std::u16string(name) : key->second.path + u'\\' + std::u16string(name);
     const KeyMap::iterator next = keys_.find(FoldCase(path));
     if (next != keys_.end()) {
       key = next;
@@ -454,7 +473,8 @@ void RegistryStore::Load() {
   UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) {
     if (errno != ENOENT) {
-      std::fprintf(stderr, "folian: registry file %s: unreadable (%s); starting empty\n", file_.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "folian: registry file %s: unreadable (%s); starting empty\n", file_.c_str(),
+                   std::strerror(errno));
     }
     return;
   }
@@ -485,7 +505,8 @@ void RegistryStore::Load() {
     std::fprintf(stderr, "folian: registry file %s: read failed after line %d (%s); kept what could be read\n",
                  file_.c_str(), lineNumber, std::strerror(readError));
   } else if (badCount == 1) {
-    std::fprintf(stderr, "folian: registry file %s: line %d unreadable; kept what could be read\n", file_.c_str(), firstBad);
+    std::fprintf(stderr, "folian: registry file %s: line %d unreadable; kept what could be read\n", file_.c_str(),
+                 firstBad);
   } else if (badCount > 1) {
     std::fprintf(stderr, "folian: registry file %s: line %d and %d more unreadable; kept what could be read\n",
                  file_.c_str(), firstBad, badCount - 1);

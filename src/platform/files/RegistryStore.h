@@ -34,8 +34,8 @@ class RegistryStore {
     std::vector<BYTE> data;
   };
   struct Key {
-    std::u16string path;                        // as first written; empty for HKEY_CURRENT_USER
-    std::map<std::u16string, Value> values;     // by folded name
+    std::u16string path;                     // as first written; empty for HKEY_CURRENT_USER
+    std::map<std::u16string, Value> values;  // by folded name
   };
   using KeyMap = std::map<std::u16string, Key>;  // by folded path
 

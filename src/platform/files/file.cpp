@@ -20,12 +20,18 @@ std::optional<int> OpenFlags(DWORD access, DWORD disposition) {
   const bool write = (access & GENERIC_WRITE) != 0;
   int flags = O_CLOEXEC | O_NOCTTY | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
   switch (disposition) {
-    case CREATE_NEW: return flags | O_CREAT | O_EXCL;
-    case CREATE_ALWAYS: return flags | O_CREAT | O_TRUNC;
-    case OPEN_EXISTING: return flags;
-    case OPEN_ALWAYS: return flags | O_CREAT;
-    case TRUNCATE_EXISTING: return write ? std::optional(flags | O_TRUNC) : std::nullopt;
-    default: return std::nullopt;
+    case CREATE_NEW:
+      return flags | O_CREAT | O_EXCL;
+    case CREATE_ALWAYS:
+      return flags | O_CREAT | O_TRUNC;
+    case OPEN_EXISTING:
+      return flags;
+    case OPEN_ALWAYS:
+      return flags | O_CREAT;
+    case TRUNCATE_EXISTING:
+      return write ? std::optional(flags | O_TRUNC) : std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -62,8 +68,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPVOID, DWORD disposition,
     fd = ::open(native->c_str(), *flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (errno == EEXIST) Fail(ERROR_FILE_EXISTS);
-    else FailWithErrno(*native);
+    if (errno == EEXIST)
+      Fail(ERROR_FILE_EXISTS);
+    else
+      FailWithErrno(*native);
     return INVALID_HANDLE_VALUE;
   }
   UniqueFd owned(fd);
@@ -125,10 +133,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
   if (!open) return INVALID_SET_FILE_POINTER;
   const int fd = open->fd.Get();
   // With a high part the two halves form one signed 64-bit distance.
-  const std::int64_t move =
-      distanceHigh != nullptr ? static_cast<std::int64_t>(std::uint64_t{static_cast<DWORD>(*distanceHigh)} << 32 |
-                                                          static_cast<DWORD>(distance))
-                              : distance;
+  const std::int64_t move = distanceHigh != nullptr
+                                ? static_cast<std::int64_t>(std::uint64_t{static_cast<DWORD>(*distanceHigh)} << 32 |
+                                                            static_cast<DWORD>(distance))
+                                : distance;
   off_t base = 0;
   if (method == FILE_CURRENT) {
     base = ::lseek(fd, 0, SEEK_CUR);

@@ -53,14 +53,17 @@ BOOL Blit(HDC dst, const Area& to, HANDLE src, const Area& from, std::optional<C
   if (to.width <= 0 || to.height <= 0 || from.width <= 0 || from.height <= 0) return FALSE;
   const std::optional<Block> block = SampleSource(src, from, to.width, to.height);
   if (!block) return FALSE;
-  return DrawOn(dst, [&](DrawState&, Canvas& canvas) {
-    auto pixel = block->begin();
-    for (int y = 0; y < to.height; ++y) {
-      for (int x = 0; x < to.width; ++x, ++pixel) {
-        if (*pixel && *pixel != transparent) canvas.Put(to.x + x, to.y + y, **pixel);
-      }
-    }
-  }) ? TRUE : FALSE;
+  return DrawOn(dst,
+                [&](DrawState&, Canvas& canvas) {
+                  auto pixel = block->begin();
+                  for (int y = 0; y < to.height; ++y) {
+                    for (int x = 0; x < to.width; ++x, ++pixel) {
+                      if (*pixel && *pixel != transparent) canvas.Put(to.x + x, to.y + y, **pixel);
+                    }
+                  }
+                })
+             ? TRUE
+             : FALSE;
 }
 
 }  // namespace
@@ -100,8 +103,8 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
   return Blit(dst, {x, y, width, height}, src, {srcX, srcY, width, height}, std::nullopt);
 }
 
-BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
-                int srcHeight, DWORD rop) {
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth, int srcHeight,
+                DWORD rop) {
   if (rop != SRCCOPY) return FALSE;
   return Blit(dst, {x, y, width, height}, src, {srcX, srcY, srcWidth, srcHeight}, std::nullopt);
 }

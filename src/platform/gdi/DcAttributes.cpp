@@ -11,9 +11,8 @@ namespace {
 template <class Value>
 Value Exchange(HDC dc, Value DrawState::*attribute, Value value, Value dead) {
   Value previous = dead;
-  Device::Current().Fonts().UseContext(dc, [&](DeviceContext& context) {
-    previous = std::exchange(context.draw.*attribute, value);
-  });
+  Device::Current().Fonts().UseContext(
+      dc, [&](DeviceContext& context) { previous = std::exchange(context.draw.*attribute, value); });
   return previous;
 }
 
@@ -45,11 +44,20 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
   HGDIOBJ object = nullptr;
   Device::Current().Fonts().UseContext(dc, [&](DeviceContext& context) {
     switch (kind) {
-      case OBJ_PEN: object = context.draw.pen; break;
-      case OBJ_BRUSH: object = context.draw.brush; break;
-      case OBJ_FONT: object = context.fontHandle; break;
-      case OBJ_BITMAP: object = context.kind == DcKind::Memory ? context.draw.bitmap : nullptr; break;
-      default: break;
+      case OBJ_PEN:
+        object = context.draw.pen;
+        break;
+      case OBJ_BRUSH:
+        object = context.draw.brush;
+        break;
+      case OBJ_FONT:
+        object = context.fontHandle;
+        break;
+      case OBJ_BITMAP:
+        object = context.kind == DcKind::Memory ? context.draw.bitmap : nullptr;
+        break;
+      default:
+        break;
     }
   });
   return object;

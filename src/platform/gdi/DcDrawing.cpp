@@ -1,9 +1,9 @@
 #include "DcDrawing.h"
 
-#include "platform/DeviceCore.h"
 #include "FontTable.h"
 #include "GdiTable.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 
 Canvas CanvasOf(const DeviceContext& context) {
   Canvas canvas;

@@ -7,10 +7,15 @@ int GetDeviceCaps(HDC, int index) {
   const DeviceProfile& profile = Device::Current().Profile();
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return profile.pixelsPerInch;
-    case HORZRES: return profile.screenWidth;
-    case VERTRES: return profile.screenHeight;
-    case BITSPIXEL: return 32;
-    default: return 0;
+    case LOGPIXELSY:
+      return profile.pixelsPerInch;
+    case HORZRES:
+      return profile.screenWidth;
+    case VERTRES:
+      return profile.screenHeight;
+    case BITSPIXEL:
+      return 32;
+    default:
+      return 0;
   }
 }

@@ -81,7 +81,8 @@ void Wrap(std::u16string_view text, Line paragraph, int width, const Position& a
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   if (rect == nullptr || (text == nullptr && count != 0)) return 0;
   std::u16string_view source;
-  if (text != nullptr) source = count < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<std::size_t>(count));
+  if (text != nullptr)
+    source = count < 0 ? std::u16string_view(text) : std::u16string_view(text, static_cast<std::size_t>(count));
   int result = 0;
   DrawTextOn(dc, [&](DrawState& state, Canvas& canvas, DeviceFont& font) {
     const ShownText shown = (format & DT_NOPREFIX) ? ShownText{std::u16string(source), {}} : StripPrefixes(source);
@@ -143,12 +144,15 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
 
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx) {
   if (text == nullptr && count > 0) return FALSE;
-  return DrawTextOn(dc, [&](DrawState& state, Canvas& canvas, DeviceFont& font) {
-    const std::u16string_view view(text, count);
-    if ((options & ETO_OPAQUE) && rect != nullptr) canvas.Fill(*rect, state.bkColor);
-    Canvas target = (options & ETO_CLIPPED) && rect != nullptr ? canvas.Clipped(*rect) : canvas;
-    DrawRun(target, font, state, x, y, view, LayOutRun(font, view, dx));
-  }) ? TRUE : FALSE;
+  return DrawTextOn(dc,
+                    [&](DrawState& state, Canvas& canvas, DeviceFont& font) {
+                      const std::u16string_view view(text, count);
+                      if ((options & ETO_OPAQUE) && rect != nullptr) canvas.Fill(*rect, state.bkColor);
+                      Canvas target = (options & ETO_CLIPPED) && rect != nullptr ? canvas.Clipped(*rect) : canvas;
+                      DrawRun(target, font, state, x, y, view, LayOutRun(font, view, dx));
+                    })
+             ? TRUE
+             : FALSE;
 }
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {

@@ -34,7 +34,8 @@ std::string ToUtf8(std::u16string_view text) {
 }
 
 std::u16string ToUtf16(std::string_view text) {
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::UnicodeString wide =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   return std::u16string(wide.getBuffer(), static_cast<std::size_t>(wide.length()));
 }
 
@@ -180,7 +181,8 @@ std::vector<FontStyle> FontLibrary::Styles(std::u16string_view family) {
   }
   auto order = [](const FontStyle& s) { return std::tie(s.weight, s.italic, s.name); };
   std::sort(styles.begin(), styles.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
-  styles.erase(std::unique(styles.begin(), styles.end(), [&](const auto& a, const auto& b) { return order(a) == order(b); }),
-               styles.end());
+  styles.erase(
+      std::unique(styles.begin(), styles.end(), [&](const auto& a, const auto& b) { return order(a) == order(b); }),
+      styles.end());
   return styles;
 }

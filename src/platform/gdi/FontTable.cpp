@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/DeviceCore.h"
 #include "DeviceFont.h"
 #include "GdiTable.h"
+#include "platform/DeviceCore.h"
 #include "platform/font.h"
 
 namespace {
@@ -59,7 +59,8 @@ LOGFONTW FontTable::StockRequest() const {
 std::shared_ptr<DeviceFont> FontTable::FontLocked(std::uintptr_t id) {
   if (id == kStockSystemFont) {
     if (!stockFont_) {
-      if (FontLibrary* library = LibraryLocked()) stockFont_ = DeviceFont::Create(*library, StockRequest(), profile_.pixelsPerInch);
+      if (FontLibrary* library = LibraryLocked())
+        stockFont_ = DeviceFont::Create(*library, StockRequest(), profile_.pixelsPerInch);
     }
     return stockFont_;
   }
@@ -217,7 +218,8 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* 
     const DeviceFont::Extent extent =
         font->Measure(line, fit != nullptr ? std::optional<std::int64_t>(maxExtent) : std::nullopt, dx);
     if (fit != nullptr) *fit = static_cast<int>(extent.units);
-    if (size != nullptr) *size = {static_cast<LONG>(std::min<std::int64_t>(extent.width, LONG_MAX)), font->Metrics().tmHeight};
+    if (size != nullptr)
+      *size = {static_cast<LONG>(std::min<std::int64_t>(extent.width, LONG_MAX)), font->Metrics().tmHeight};
     measured = true;
   });
   return measured ? TRUE : FALSE;

@@ -1,9 +1,9 @@
 // BeginPaint, EndPaint and WM_ERASEBKGND: the window contexts of painting.
 #include "Painting.h"
 
-#include "platform/DeviceCore.h"
 #include "FontTable.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/gdi.h"
 
 namespace {

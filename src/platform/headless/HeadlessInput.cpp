@@ -15,7 +15,8 @@ DeviceCore& Core() { return Device::Current().Core(); }
 std::u16string ListSelection(HWND list) {
   const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
   if (selected < 0) return {};
-  std::u16string text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0)) + 1, u'\0');
+  std::u16string text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(selected), 0)) + 1,
+                      u'\0');
   SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
   text.pop_back();
   return text;

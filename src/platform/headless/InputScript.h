@@ -11,11 +11,11 @@
 #include "platform/device.h"
 
 struct InputStep {
-  UINT key = 0;                              // a key to press, or 0
-  std::u16string text;                       // characters to type
-  std::function<bool()> until;               // the step waits until this holds
-  DeviceClock::Duration advance{0};          // virtual time to let pass, timer by timer
-  std::function<void()> action;              // runs when the step is taken, after its key and text
+  UINT key = 0;                      // a key to press, or 0
+  std::u16string text;               // characters to type
+  std::function<bool()> until;       // the step waits until this holds
+  DeviceClock::Duration advance{0};  // virtual time to let pass, timer by timer
+  std::function<void()> action;      // runs when the step is taken, after its key and text
 };
 
 class InputScript {

@@ -104,7 +104,11 @@ std::unique_ptr<PeerListener> PeerListener::Open(HWND window, const std::filesys
 
 PeerListener::PeerListener(HWND window, std::filesystem::path path, UniqueFd socket, UniqueFd stop, DeviceCore& core,
                            DeviceBackend& backend)
-    : window_(window), path_(std::move(path)), socket_(std::move(socket)), stop_(std::move(stop)), core_(core),
+    : window_(window),
+      path_(std::move(path)),
+      socket_(std::move(socket)),
+      stop_(std::move(stop)),
+      core_(core),
       backend_(backend) {
   lstat(path_.c_str(), &published_);
   thread_ = std::thread([this] { Run(); });

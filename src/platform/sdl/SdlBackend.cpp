@@ -37,32 +37,47 @@ UINT PhoneKey(SDL_Keycode key) {
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<UINT>('1' + (key - SDLK_KP_1));
   switch (key) {
-    case SDLK_KP_0: return '0';
+    case SDLK_KP_0:
+      return '0';
     case SDLK_LEFT:
-    case SDLK_PAGEUP: return VK_LEFT;
+    case SDLK_PAGEUP:
+      return VK_LEFT;
     case SDLK_RIGHT:
-    case SDLK_PAGEDOWN: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_PAGEDOWN:
+      return VK_RIGHT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_DOWN:
+      return VK_DOWN;
     case SDLK_ASTERISK:
-    case SDLK_KP_MULTIPLY: return VK_TSTAR;
-    case SDLK_HASH: return VK_TPOUND;
-    case SDLK_F1: return VK_TSOFT1;
-    case SDLK_F2: return VK_TSOFT2;
+    case SDLK_KP_MULTIPLY:
+      return VK_TSTAR;
+    case SDLK_HASH:
+      return VK_TPOUND;
+    case SDLK_F1:
+      return VK_TSOFT1;
+    case SDLK_F2:
+      return VK_TSOFT2;
     case SDLK_ESCAPE:
-    case SDLK_BACKSPACE: return VK_TBACK;
+    case SDLK_BACKSPACE:
+      return VK_TBACK;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    default: return 0;
+    case SDLK_KP_ENTER:
+      return VK_RETURN;
+    default:
+      return 0;
   }
 }
 
 // '*' and '#' arrive as shifted keys on most layouts; the text they type names them.
 UINT PhoneKeyFromText(char16_t c) {
   switch (c) {
-    case u'*': return VK_TSTAR;
-    case u'#': return VK_TPOUND;
-    default: return 0;
+    case u'*':
+      return VK_TSTAR;
+    case u'#':
+      return VK_TPOUND;
+    default:
+      return 0;
   }
 }
 
@@ -203,7 +218,8 @@ void SdlBackend::PumpInput() {
 
 void SdlBackend::WaitForInput(std::optional<DeviceClock::Duration> realTimeout) {
   Present();
-  const int timeout = realTimeout ? static_cast<int>(std::min<DeviceClock::Duration::rep>(realTimeout->count(), 1000)) : 1000;
+  const int timeout =
+      realTimeout ? static_cast<int>(std::min<DeviceClock::Duration::rep>(realTimeout->count(), 1000)) : 1000;
   // Waits without taking the event, so input keeps its order; PumpInput takes it next.
   SDL_WaitEventTimeout(nullptr, timeout);
 }

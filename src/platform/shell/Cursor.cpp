@@ -1,5 +1,5 @@
-#include "ShellState.h"
 #include "platform/cursor.h"
+#include "ShellState.h"
 #include "platform/device.h"
 
 HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name) {

@@ -1,9 +1,9 @@
 #include "DeviceChrome.h"
 
-#include "platform/DeviceCore.h"
 #include "PopupMenuLayout.h"
 #include "ShellState.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/colors.h"
 #include "platform/cursor.h"
 #include "platform/device.h"
@@ -72,7 +72,8 @@ void DeviceChrome::DrawTitle(const Shown& shown) {
   const int margin = Scaled(4);
   const int glass = height - 2 * margin;
   RECT text{margin, 0, shown.wait ? width - glass - 2 * margin : width - margin, height};
-  DrawTextW(dc, shown.title.c_str(), static_cast<int>(shown.title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  DrawTextW(dc, shown.title.c_str(), static_cast<int>(shown.title.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (shown.wait) {
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
     DrawHourglass(dc, RECT{width - margin - glass * 2 / 3, margin, width - margin, height - margin});
@@ -94,7 +95,8 @@ void DeviceChrome::DrawBar(const Shown& shown) {
   const int middle = profile.screenWidth / 2;
   for (std::size_t k = 0; k < shown.captions.size() && k < 2; ++k) {
     SetTextColor(dc, GetSysColor(shown.enabled[k] ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTION));
-    RECT text = k == 0 ? RECT{bar.left + margin, bar.top, middle, bar.bottom} : RECT{middle, bar.top, bar.right - margin, bar.bottom};
+    RECT text = k == 0 ? RECT{bar.left + margin, bar.top, middle, bar.bottom}
+                       : RECT{middle, bar.top, bar.right - margin, bar.bottom};
     const UINT align = k == 0 ? DT_LEFT : DT_RIGHT;
     DrawTextW(dc, shown.captions[k].c_str(), static_cast<int>(shown.captions[k].size()), &text,
               align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/DeviceCore.h"
 #include "ModalLoop.h"
 #include "PopupMenuLayout.h"
 #include "ShellState.h"
 #include "ShellWindows.h"
+#include "platform/DeviceCore.h"
 #include "platform/colors.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
@@ -34,20 +34,28 @@ struct Button {
 
 std::vector<Button> ButtonsOf(UINT type) {
   switch (type & 0xF) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL:
+      return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    default:
+      return {{IDOK, u"OK"}};
   }
 }
 
 // The icon's letter and colour.
 std::optional<std::pair<char16_t, COLORREF>> GlyphOf(UINT type) {
   switch (type & 0xF0) {
-    case MB_ICONERROR: return std::pair{u'X', RGB(200, 0, 0)};
-    case MB_ICONQUESTION: return std::pair{u'?', RGB(0, 84, 166)};
-    case MB_ICONWARNING: return std::pair{u'!', RGB(230, 140, 0)};
-    case MB_ICONINFORMATION: return std::pair{u'i', RGB(0, 84, 166)};
-    default: return std::nullopt;
+    case MB_ICONERROR:
+      return std::pair{u'X', RGB(200, 0, 0)};
+    case MB_ICONQUESTION:
+      return std::pair{u'?', RGB(0, 84, 166)};
+    case MB_ICONWARNING:
+      return std::pair{u'!', RGB(230, 140, 0)};
+    case MB_ICONINFORMATION:
+      return std::pair{u'i', RGB(0, 84, 166)};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -115,7 +123,8 @@ int RunDrawnMessageBox(HWND owner, std::u16string_view text, std::u16string_view
   std::vector<SoftKey> keys;
   for (const Button& button : ButtonsOf(type)) {
     state.buttons.push_back(button.id);
-    keys.push_back(SoftKey{static_cast<UINT>(button.id), std::u16string(button.caption), nullptr, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE});
+    keys.push_back(SoftKey{static_cast<UINT>(button.id), std::u16string(button.caption), nullptr, TBSTATE_ENABLED,
+                           TBSTYLE_AUTOSIZE});
   }
   const std::u16string title(caption);
   const RECT area = Device::Current().Core().VisibleDesktop();
@@ -123,7 +132,9 @@ int RunDrawnMessageBox(HWND owner, std::u16string_view text, std::u16string_view
                              area.right - area.left, area.bottom - area.top, nullptr, nullptr, nullptr, &state);
   if (box == nullptr) return 0;
   HWND bar = Device::Current().Shell().Bars().Create(box, std::move(keys), nullptr);
-  if (bar != nullptr) SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK, MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
+  if (bar != nullptr)
+    SendMessageW(bar, SHCMBM_OVERRIDEKEY, VK_TBACK,
+                 MAKELPARAM(SHMBOF_NODEFAULT | SHMBOF_NOTIFY, SHMBOF_NODEFAULT | SHMBOF_NOTIFY));
   HWND previousFocus = GetFocus();
   SetForegroundWindow(box);
   InvalidateRect(box, nullptr, TRUE);

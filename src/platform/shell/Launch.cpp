@@ -20,7 +20,8 @@ std::string Utf8(std::u16string_view text) { return fs::path(text).string(); }
 std::u16string LowerBaseName(std::u16string_view program) {
   const std::size_t cut = program.find_last_of(u"/\\");
   std::u16string name(cut == std::u16string_view::npos ? program : program.substr(cut + 1));
-  std::transform(name.begin(), name.end(), name.begin(), [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char16_t c) { return c >= u'A' && c <= u'Z' ? c + 32 : c; });
   return name;
 }
 

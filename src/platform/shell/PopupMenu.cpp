@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/DeviceCore.h"
 #include "PopupMenuLayout.h"
 #include "ShellState.h"
 #include "ShellWindows.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
 
@@ -90,7 +90,8 @@ void PopupMenu::Close(UINT command) {
 }
 
 const PopupMenu::Level* PopupMenu::LevelOf(HWND window) const {
-  auto it = std::find_if(levels_.begin(), levels_.end(), [window](const Level& level) { return level.window == window; });
+  auto it =
+      std::find_if(levels_.begin(), levels_.end(), [window](const Level& level) { return level.window == window; });
   return it == levels_.end() ? nullptr : &*it;
 }
 
@@ -135,21 +136,32 @@ bool PopupMenu::OnKey(UINT vk) {
   const std::size_t top = levels_.size() - 1;
   const std::vector<MenuEntry>* entries = EntriesOf(levels_[top].menu);
   switch (vk) {
-    case VK_UP: Move(-1); break;
-    case VK_DOWN: Move(1); break;
+    case VK_UP:
+      Move(-1);
+      break;
+    case VK_DOWN:
+      Move(1);
+      break;
     case VK_RIGHT:
       if (entries != nullptr && levels_[top].selected >= 0 &&
           (*entries)[static_cast<std::size_t>(levels_[top].selected)].submenu != nullptr) {
         Activate(top, levels_[top].selected);
       }
       break;
-    case VK_RETURN: Activate(top, levels_[top].selected); break;
+    case VK_RETURN:
+      Activate(top, levels_[top].selected);
+      break;
     case VK_LEFT:
-    case VK_TBACK: CloseLevel(); break;
+    case VK_TBACK:
+      CloseLevel();
+      break;
     case VK_TSOFT1:
-    case VK_TSOFT2: Close(); break;
+    case VK_TSOFT2:
+      Close();
+      break;
     default:
-      if (vk >= '1' && vk <= '9' && entries != nullptr) Activate(top, EntryOfNumber(*entries, static_cast<int>(vk - '0')));
+      if (vk >= '1' && vk <= '9' && entries != nullptr)
+        Activate(top, EntryOfNumber(*entries, static_cast<int>(vk - '0')));
       break;
   }
   return true;
@@ -172,7 +184,8 @@ LRESULT PopupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &paint);
       const PopupMenu::Level* level = popup.LevelOf(hwnd);
       if (level != nullptr) {
-        if (const std::vector<MenuEntry>* entries = EntriesOf(level->menu)) DrawMenuLevel(dc, *entries, level->selected);
+        if (const std::vector<MenuEntry>* entries = EntriesOf(level->menu))
+          DrawMenuLevel(dc, *entries, level->selected);
       }
       EndPaint(hwnd, &paint);
       return 0;

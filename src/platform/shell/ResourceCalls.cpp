@@ -1,6 +1,6 @@
 // The resources of registered modules: strings and accelerator tables.
-#include "platform/DeviceCore.h"
 #include "ShellState.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 #include "platform/resource.h"
 
@@ -8,7 +8,9 @@ namespace {
 ShellState& Shell() { return Device::Current().Shell(); }
 }  // namespace
 
-void RegisterResources(HINSTANCE module, const ResourceProvider* provider) { Shell().RegisterResources(module, provider); }
+void RegisterResources(HINSTANCE module, const ResourceProvider* provider) {
+  Shell().RegisterResources(module, provider);
+}
 
 const ResourceProvider* FindResources(HINSTANCE module) { return Shell().Resources(module); }
 

@@ -1,8 +1,8 @@
 // Full-screen dialogs, the Back key and the input panel that the device does not have.
 #include <string_view>
 
-#include "platform/DeviceCore.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/controls.h"
 #include "platform/device.h"
 #include "platform/shell.h"
@@ -17,9 +17,9 @@ bool IsWritableEdit(HWND hwnd) {
   const Window* window = Core().Find(hwnd);
   if (window == nullptr || (window->style & ES_READONLY)) return false;
   const std::u16string_view name = window->windowClass->name;
-  return name.size() == ClassEdit.size() && std::equal(name.begin(), name.end(), ClassEdit.begin(), [](char16_t a, char16_t b) {
-           return (a >= u'A' && a <= u'Z' ? a + 32 : a) == b;
-         });
+  return name.size() == ClassEdit.size() &&
+         std::equal(name.begin(), name.end(), ClassEdit.begin(),
+                    [](char16_t a, char16_t b) { return (a >= u'A' && a <= u'Z' ? a + 32 : a) == b; });
 }
 
 HWND TopLevelOf(HWND hwnd) {

@@ -58,7 +58,8 @@ std::u16string TypeNameOf(const fs::path& path, bool folder) {
   if (folder) return u"Folder";
   std::string ext = path.extension().string();
   if (!ext.empty()) ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   if (ext == "PDF") return u"PDF Document";
   if (ext == "TXT") return u"Text Document";
   if (ext.empty()) return u"File";
@@ -71,9 +72,14 @@ BOOL SHGetSpecialFolderPath(HWND, LPWSTR path, int folder, BOOL create) {
   if (path == nullptr) return FALSE;
   fs::path found;
   switch (folder) {
-    case CSIDL_PERSONAL: found = DocumentsFolder(); break;
-    case CSIDL_WINDOWS: found = DataFolder(); break;
-    default: return FALSE;
+    case CSIDL_PERSONAL:
+      found = DocumentsFolder();
+      break;
+    case CSIDL_WINDOWS:
+      found = DataFolder();
+      break;
+    default:
+      return FALSE;
   }
   if (found.empty()) return FALSE;
   std::error_code error;
@@ -94,9 +100,11 @@ UINT_PTR SHGetFileInfo(LPCWSTR path, DWORD attributes, SHFILEINFO* info, UINT, U
     folder = fs::is_directory(status);
   }
   if (flags & SHGFI_DISPLAYNAME) {
-    const std::u16string name = file.filename().empty() ? file.parent_path().filename().u16string() : file.filename().u16string();
+    const std::u16string name =
+        file.filename().empty() ? file.parent_path().filename().u16string() : file.filename().u16string();
     if (!CopyOut(name, info->szDisplayName, MAX_PATH)) return 0;
   }
-  if ((flags & SHGFI_TYPENAME) && !CopyOut(TypeNameOf(file, folder), info->szTypeName, std::size(info->szTypeName))) return 0;
+  if ((flags & SHGFI_TYPENAME) && !CopyOut(TypeNameOf(file, folder), info->szTypeName, std::size(info->szTypeName)))
+    return 0;
   return 1;
 }

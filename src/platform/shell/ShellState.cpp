@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "ShellWindows.h"
 #include "platform/DeviceCore.h"
 #include "platform/DrawnMessageBox.h"
-#include "ShellWindows.h"
 #include "platform/device.h"
 #include "platform/font.h"
 
@@ -31,7 +31,8 @@ void ShellState::RegisterResources(HINSTANCE module, const ResourceProvider* pro
 
 const ResourceProvider* ShellState::Resources(HINSTANCE module) const {
   if (module == nullptr) return modules_.empty() ? nullptr : modules_.front().second;
-  auto it = std::find_if(modules_.begin(), modules_.end(), [module](const auto& entry) { return entry.first == module; });
+  auto it =
+      std::find_if(modules_.begin(), modules_.end(), [module](const auto& entry) { return entry.first == module; });
   return it == modules_.end() ? nullptr : it->second;
 }
 

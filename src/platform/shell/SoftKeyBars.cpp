@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/DeviceCore.h"
 #include "ShellState.h"
 #include "ShellWindows.h"
 #include "WindowRecords.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -146,9 +146,12 @@ LRESULT SoftKeyBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   SoftKeyBar* bar = bars.Of(hwnd);
   switch (message) {
     case TB_GETBUTTONINFO:
-      return bar == nullptr ? -1 : GetButtonInfo(*bar, static_cast<UINT>(wParam), reinterpret_cast<TBBUTTONINFOW*>(lParam));
+      return bar == nullptr ? -1
+                            : GetButtonInfo(*bar, static_cast<UINT>(wParam), reinterpret_cast<TBBUTTONINFOW*>(lParam));
     case TB_SETBUTTONINFO:
-      return bar == nullptr ? 0 : SetButtonInfo(*bar, static_cast<UINT>(wParam), reinterpret_cast<const TBBUTTONINFOW*>(lParam));
+      return bar == nullptr
+                 ? 0
+                 : SetButtonInfo(*bar, static_cast<UINT>(wParam), reinterpret_cast<const TBBUTTONINFOW*>(lParam));
     case SHCMBM_OVERRIDEKEY: {
       if (bar == nullptr) return FALSE;
       const WORD mask = LOWORD(static_cast<std::uintptr_t>(lParam));

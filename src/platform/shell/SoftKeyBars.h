@@ -21,8 +21,8 @@ struct SoftKey {
 struct SoftKeyBar {
   HWND window = nullptr;
   HWND owner = nullptr;
-  HMENU menu = nullptr;  // the menu resource the pop-ups come from; destroyed with the bar
-  std::vector<SoftKey> keys;  // key 0 is the left soft key
+  HMENU menu = nullptr;            // the menu resource the pop-ups come from; destroyed with the bar
+  std::vector<SoftKey> keys;       // key 0 is the left soft key
   std::map<UINT, WORD> overrides;  // virtual key → SHMBOF_ flags
 };
 
