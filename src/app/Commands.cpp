@@ -183,7 +183,6 @@ LRESULT OnMainCommand(HWND window, UINT command, WPARAM wParam, LPARAM lParam) {
       OpenAndAskPassword([&app] { return app.OnLeftSoftKey(); });
       break;
     case IDM_EXIT:
-      app.PrepareExit();
       SendMessageW(window, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(window));
       SendMessageW(window, WM_CLOSE, 0, 0);
       break;

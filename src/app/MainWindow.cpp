@@ -89,6 +89,10 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       OnCreate(window);
       return 0;
+    case WM_CLOSE:
+      // Closing the window leaves the viewer as Exit does, and keeps the same state.
+      FolianApp->PrepareExit();
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_DESTROY:
       // The document's worker measures with this window: it is stopped, and the cache saved,
       // while the window still exists.

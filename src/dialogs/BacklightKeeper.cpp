@@ -14,11 +14,12 @@ struct SavedSetting {
   const WCHAR* value;
   DWORD keptOnValue;
   std::optional<DWORD> fallback;  // recorded instead when the value read is already keptOnValue
-  std::optional<DWORD> saved;     // what the last switch-on read; none when it read nothing
+  bool keptOn = false;            // switched on and not yet restored
+  std::optional<DWORD> saved;     // what the last switch-on read; none when the value was not there
 };
 
-SavedSetting Timeout{kBacklightKey, u"BatteryTimeout", KeepOnTimeout, RestoreFallbackTimeout, std::nullopt};
-SavedSetting Mode{kScreenSaverKey, u"Mode", 1, std::nullopt, std::nullopt};
+SavedSetting Timeout{kBacklightKey, u"BatteryTimeout", KeepOnTimeout, RestoreFallbackTimeout, false, std::nullopt};
+SavedSetting Mode{kScreenSaverKey, u"Mode", 1, std::nullopt, false, std::nullopt};
 
 class OpenKey {
  public:
@@ -52,6 +53,8 @@ class OpenKey {
     RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
   }
 
+  void Delete(const WCHAR* name) const { RegDeleteValueW(key_, name); }
+
  private:
   HKEY key_ = nullptr;
 };
@@ -62,12 +65,21 @@ void KeepOn(SavedSetting& setting) {
   setting.saved = key.Read(setting.value);
   if (setting.fallback && setting.saved == setting.keptOnValue) setting.saved = setting.fallback;
   key.Write(setting.value, setting.keptOnValue);
+  setting.keptOn = true;
 }
 
-void Restore(const SavedSetting& setting) {
-  if (!setting.saved) return;
+// Puts back what the switch-on found, a value that was not there included: a value the keeper
+// wrote must not outlive it, or the desktop's screen saver would stay off in every later session.
+void Restore(SavedSetting& setting) {
+  if (!setting.keptOn) return;
   const OpenKey key(setting.key);
-  if (key) key.Write(setting.value, *setting.saved);
+  if (!key) return;
+  if (setting.saved) {
+    key.Write(setting.value, *setting.saved);
+  } else {
+    key.Delete(setting.value);
+  }
+  setting.keptOn = false;
 }
 
 }  // namespace

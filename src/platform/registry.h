@@ -36,6 +36,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD* reserved, DWORD* type,
 // REG_SZ and other data are stored as the bytes given, whatever their length; REG_DWORD needs exactly
 // four bytes (else ERROR_INVALID_PARAMETER).
 LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
+// Removes the value `valueName` of `key`: ERROR_FILE_NOT_FOUND when there is none.
+LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // Closing a key after any change to the registry writes the whole file; a failed write returns
 // ERROR_WRITE_FAULT, leaves the previous file whole and keeps the changes for the next write (the
 // device writes them at the latest when it ends).

@@ -114,6 +114,26 @@ TEST_F(OpenDocumentTest, RecentKeepsTheLastFourNewestFirst) {
   }
 }
 
+// Leaving the viewer by closing its window keeps what Exit keeps: here an emptied recent list.
+TEST_F(OpenDocumentTest, ClosingTheWindowKeepsTheStateAsExitDoes) {
+  for (const bool exitCommand : {true, false}) {
+    SCOPED_TRACE(exitCommand ? "Exit" : "window closed");
+    const auto book = WriteBook("book.txt", 20);
+    ASSERT_TRUE(Start(book));
+    ASSERT_EQ(App().RecentMenu.GetCount(), 1);
+    Command(IDM_CLEAR_RECENT);
+    ASSERT_EQ(RecentValue(u"Name0"), std::string("book.txt") + '\0') << "kept until the viewer ends";
+    if (exitCommand) {
+      Command(IDM_EXIT);
+    } else {
+      SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
+      headless::PumpUntilIdle();
+    }
+    EXPECT_EQ(RecentValue(u"Name0"), std::string(1, '\0'));
+    EndViewer();
+  }
+}
+
 TEST_F(OpenDocumentTest, EncryptedPdfFromTheCommandLineAsksForItsPasswords) {
   const auto plain = WritePdf("plain.pdf");
   const auto locked = Files() / "locked.pdf";

@@ -14,8 +14,8 @@ struct Case {
   const char* name;
   std::optional<DWORD> timeoutBefore;  // none: the value is missing
   std::optional<DWORD> modeBefore;
-  DWORD timeoutAfterOff;
-  DWORD modeAfterOff;
+  std::optional<DWORD> timeoutAfterOff;  // none: the value is missing again
+  std::optional<DWORD> modeAfterOff;
 };
 
 class BacklightKeeperTest : public DeviceTest, public ::testing::WithParamInterface<Case> {};
@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, BacklightKeeperTest,
                          ::testing::Values(Case{"ValuesReadComeBack", 30, 3, 30, 3},
                                            Case{"OwnValueLeftFromAnEarlyEndRestoresTheFallback", KeepOnTimeout, 2,
                                                 RestoreFallbackTimeout, 2},
-                                           Case{"MissingValuesKeepTheKeepersValues", std::nullopt, std::nullopt,
-                                                KeepOnTimeout, 1},
+                                           Case{"MissingValuesAreMissingAgain", std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt},
+                                           Case{"OneMissingOneRead", std::nullopt, 3, std::nullopt, 3},
                                            Case{"SavedZeroComesBackToo", 0, 0, 0, 0}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -53,6 +54,18 @@ TEST_F(BacklightKeeperRunTest, ReadsAfreshOnEverySwitchOn) {
   SetBacklightKeeper(TRUE);
   SetBacklightKeeper(FALSE);
   EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), 60u);
+}
+
+// Switching off without a switch-on before it, or twice, changes nothing.
+TEST_F(BacklightKeeperRunTest, OffWithoutOnChangesNothing) {
+  WriteSetting(kScreenSaverKey, u"Mode", 2);
+  SetBacklightKeeper(FALSE);
+  SetBacklightKeeper(TRUE);
+  SetBacklightKeeper(FALSE);
+  WriteSetting(kScreenSaverKey, u"Mode", 4);
+  SetBacklightKeeper(FALSE);
+  EXPECT_EQ(ReadSetting(kScreenSaverKey, u"Mode"), 4u);
+  EXPECT_EQ(ReadSetting(kBacklightKey, u"BatteryTimeout"), std::nullopt);
 }
 
 }  // namespace

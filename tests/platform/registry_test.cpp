@@ -120,6 +120,22 @@ TEST_F(RegistryTest, ValuesSurviveARestartByteForByte) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A deleted value is gone after a restart too; its neighbours stay; a second delete finds none.
+TEST_F(RegistryTest, DeletedValueStaysDeleted) {
+  HKEY key = Create(u"Software\\Keep");
+  ASSERT_EQ(SetDword(key, u"Mode", 1), ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"Other", 2), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"MODE"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"Mode"), ERROR_FILE_NOT_FOUND);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+  StartDevice();
+  key = Open(u"Software\\Keep");
+  EXPECT_FALSE(Get(key, u"Mode").has_value());
+  EXPECT_TRUE(Get(key, u"Other").has_value());
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten) {
   HKEY key = Create(u"Software\\Quillane\\Font");
   ASSERT_EQ(SetDword(key, u"Height", 1), ERROR_SUCCESS);

@@ -25,4 +25,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
   return Device::Current().Registry().SetValue(key, Text(valueName), type, data, dataSize);
 }
 
+LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
+  return Device::Current().Registry().DeleteValue(key, Text(valueName));
+}
+
 LONG RegCloseKey(HKEY key) { return Device::Current().Registry().CloseKey(key); }

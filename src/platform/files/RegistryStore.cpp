@@ -461,6 +461,15 @@ LONG RegistryStore::SetValue(HKEY key, std::u16string_view name, DWORD type, con
   return ERROR_SUCCESS;
 }
 
+LONG RegistryStore::DeleteValue(HKEY key, std::u16string_view name) {
+  std::lock_guard lock(mutex_);
+  const KeyMap::iterator found = KeyOf(key);
+  if (found == keys_.end()) return ERROR_INVALID_HANDLE;
+  if (found->second.values.erase(FoldCase(name)) == 0) return ERROR_FILE_NOT_FOUND;
+  dirty_ = true;
+  return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::CloseKey(HKEY key) {
   std::lock_guard lock(mutex_);
   const auto id = reinterpret_cast<std::uintptr_t>(key);

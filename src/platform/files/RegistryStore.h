@@ -25,6 +25,7 @@ class RegistryStore {
   LONG OpenKey(HKEY parent, std::u16string_view subKey, HKEY* result);
   LONG QueryValue(HKEY key, std::u16string_view name, DWORD* type, BYTE* data, DWORD* dataSize);
   LONG SetValue(HKEY key, std::u16string_view name, DWORD type, const BYTE* data, DWORD dataSize);
+  LONG DeleteValue(HKEY key, std::u16string_view name);
   LONG CloseKey(HKEY key);
 
  private:
