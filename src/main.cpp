@@ -2,7 +2,11 @@
 // for scripts and screenshots) and runs the viewer on it.
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +15,8 @@
 #include "app/FolianApp.h"
 #include "app/KeyScript.h"
 #include "app/MainWindow.h"
+#include "document/SourceErrors.h"
+#include "platform/FileDescriptor.h"
 #include "platform/codepage.h"
 #include "platform/device.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -28,6 +34,10 @@ namespace {
 
 // Exit code for a command line that cannot be used.
 constexpr int UsageError = 2;
+// Exit codes of a headless run whose document did not open.
+constexpr int CannotOpenError = 3;
+constexpr int DamagedError = 4;
+constexpr int PasswordError = 5;
 
 struct Options {
   std::string device = std::string(DefaultDeviceProfile().name);
@@ -67,6 +77,25 @@ int RunViewer(const Options& options) {
   return WinMain(module, nullptr, commandLine.data(), SW_SHOW);
 }
 
+// Why the document of a headless run did not open, for standard error, and the exit code for it.
+struct OpenFailure {
+  int exitCode = 0;
+  std::string reason;
+};
+
+// The failure of a document the viewer has no document for after trying `status`.
+OpenFailure DescribeOpenFailure(const std::string& path, int status) {
+  if (status == kDocumentEncrypted)
+    return {PasswordError, "the PDF document is protected and no right password was given"};
+  if (status == kDocumentNotParsed) return {DamagedError, "the PDF document is damaged or is not a PDF document"};
+  // Anything else is the file itself: ask the system why it cannot be read.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return {CannotOpenError, std::strerror(EISDIR)};
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) return {CannotOpenError, std::strerror(errno)};
+  return {CannotOpenError, "the file cannot be read as a document"};
+}
+
 int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage codePage) {
   std::string error;
   auto steps = ParseKeyScript(options.keys, error);
@@ -78,8 +107,12 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   steps->insert(steps->begin(), WaitForScreen());
   steps->push_back(WaitForScreen());
   bool screenshotFailed = false;
+  std::optional<OpenFailure> openFailure;
   InputStep last;
-  last.action = [&options, &screenshotFailed] {
+  last.action = [&options, &screenshotFailed, &openFailure] {
+    if (options.document && FolianApp != nullptr && FolianApp->Document == nullptr) {
+      openFailure = DescribeOpenFailure(*options.document, FolianApp->LastOpenStatus);
+    }
     if (!options.screenshot.empty() && !headless::SaveScreenshot(options.screenshot)) screenshotFailed = true;
     if (FolianApp != nullptr) PostMessageW(FolianApp->MainWindow, WM_CLOSE, 0, 0);
   };
@@ -101,6 +134,10 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   if (screenshotFailed) {
     std::fprintf(stderr, "folian: cannot write the screenshot %s\n", options.screenshot.c_str());
     return 1;
+  }
+  if (openFailure) {
+    std::fprintf(stderr, "folian: cannot open %s: %s\n", options.document->c_str(), openFailure->reason.c_str());
+    return openFailure->exitCode;
   }
   return result;
 }
@@ -146,8 +183,10 @@ constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
   wait=search             wait until a running search has ended
   wait=screen             wait until the screen on display can be shown
 
-Exit status: 0 when the viewer ends normally, 2 for options that cannot be used, 1 when the
-window cannot be opened or the screenshot cannot be written.)";
+Exit status: 0 when the viewer ends normally, 1 when the window cannot be opened or the
+screenshot cannot be written, 2 for options that cannot be used; a headless run whose document
+does not open: 3 when the file cannot be read, 4 for a damaged PDF, 5 for a protected PDF without
+its right password (the path and the reason go to standard error).)";
 
 }  // namespace
 

@@ -125,6 +125,8 @@ class CFolianApp {
   CRecentMenu RecentMenu;
   CFormatedText Screen;
   CMyString DocumentPath;
+  // The status of the last document the viewer tried to open: 0, or the source's error code.
+  int LastOpenStatus = 0;
   HWND MenuBar = nullptr;
   HWND MainWindow = nullptr;
   HINSTANCE Instance = nullptr;

@@ -85,6 +85,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
       return 0;
     }
     const int result = Document->Open(path);
+    LastOpenStatus = result;
     if (result != 0) {
       CloseDocument();
       EndBusy();
@@ -113,6 +114,7 @@ int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyS
     return 0;
   }
   const int status = Document->openStatus;
+  LastOpenStatus = status;
   if (status != 0) {
     CloseDocument();
     if (status == kDocumentEncrypted) return kDocumentEncrypted;

@@ -192,6 +192,43 @@ TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
   }
 }
 
+// A headless run whose document does not open ends with the exit status of its kind, and says on
+// standard error which path and why.
+TEST_F(CliTest, HeadlessDocumentThatDoesNotOpenEndsWithItsKindAndReason) {
+  const fs::path folder = Files() / "a folder";
+  fs::create_directories(folder);
+  const fs::path damaged = WriteText("damaged.pdf", "%PDF-1.4\nnot a PDF document at all\n");
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(2, 20)));
+  const fs::path plain = Files() / "plain.pdf";
+  ASSERT_TRUE(writer.Write(plain));
+  const fs::path locked = Files() / "locked.pdf";
+  ASSERT_TRUE(EncryptWithQpdf(plain, locked, "reader", "owner"));
+  struct Case {
+    fs::path document;
+    std::string keys;  // Esc gives up the password dialog
+    int exitCode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {Files() / "missing.txt", "", 3, "No such file or directory"},
+      {folder, "", 3, "Is a directory"},
+      {damaged, "", 4, "damaged"},
+      {locked, "Esc", 5, "protected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document.filename().string());
+    std::vector<std::string> arguments{"--headless"};
+    if (!c.keys.empty()) arguments.insert(arguments.end(), {"--keys", c.keys});
+    arguments.push_back(c.document.string());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.output;
+    EXPECT_NE(outcome.output.find("folian: cannot open " + c.document.string() + ": "), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
+  }
+}
+
 // "wait=search" lets a search that takes many slices run to its end before the next step: here
 // the closing screenshot, after the search's message.
 TEST_F(CliTest, HeadlessWaitsForASearchToEnd) {
