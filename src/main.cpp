@@ -85,8 +85,9 @@ struct OpenFailure {
 
 // The failure of a document the viewer has no document for after trying `status`.
 OpenFailure DescribeOpenFailure(const std::string& path, int status) {
-  if (status == kDocumentEncrypted)
+  if (status == kDocumentEncrypted) {
     return {PasswordError, "the PDF document is protected and no right password was given"};
+  }
   if (status == kDocumentNotParsed) return {DamagedError, "the PDF document is damaged or is not a PDF document"};
   // Anything else is the file itself: ask the system why it cannot be read.
   std::error_code error;
