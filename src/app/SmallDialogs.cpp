@@ -85,8 +85,16 @@ void DoneGeneralSettings(HWND dialog) {
 void DonePdfPassword(HWND dialog) {
   const CMyString user = ReadText(dialog, IDC_PDF_USER);
   const CMyString password = ReadText(dialog, IDC_PDF_PASSWORD);
-  if (FolianApp->OpenPdf(CMyString(), user, password) == kDocumentEncrypted) {
+  // The first field is the owner password and the second the user password, but the labels let a
+  // reader type either in either: each text is tried in both roles before the open is refused.
+  int result = FolianApp->OpenPdf(CMyString(), user, password);
+  if (result == kDocumentEncrypted) result = FolianApp->OpenPdf(CMyString(), password, user);
+  if (result == kDocumentEncrypted) {
     ShowError(dialog, u"Incorrect login or passowrd", u"Internal error");
+    // A masked wrong text would take the next typing behind it unseen: start afresh.
+    SetDlgItemTextW(dialog, IDC_PDF_USER, u"");
+    SetDlgItemTextW(dialog, IDC_PDF_PASSWORD, u"");
+    SetFocus(GetDlgItem(dialog, IDC_PDF_USER));
     return;
   }
   DialogFont.Reset();

@@ -134,30 +134,27 @@ TEST_F(OpenDocumentTest, ClosingTheWindowKeepsTheStateAsExitDoes) {
   }
 }
 
-TEST_F(OpenDocumentTest, EncryptedPdfFromTheCommandLineAsksForItsPasswords) {
+// What is typed after a refused try: into the first field ("User"), then into the second
+// ("Password:").
+struct PasswordCase {
+  const char16_t* first;
+  const char16_t* second;
+};
+
+class PasswordRetryTest : public OpenDocumentTest, public ::testing::WithParamInterface<PasswordCase> {};
+
+// A refused try empties both fields and puts the focus on the first, so the next typing starts
+// afresh there; either password opens the document from either field.
+TEST_P(PasswordRetryTest, EncryptedPdfFromTheCommandLineAsksForItsPasswords) {
+  const PasswordCase& c = GetParam();
   const auto plain = WritePdf("plain.pdf");
   const auto locked = Files() / "locked.pdf";
   ASSERT_TRUE(EncryptWithQpdf(plain, locked, "reader", "owner"));
-  headless::QueueInput({
-      Text(u"wrong"),
-      Key(VK_DOWN),
-      Text(u"guess"),
-      Key(VK_TSOFT1),
-      Key(VK_UP),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_DOWN),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Key(VK_TBACK),
-      Text(u"reader"),
-      Key(VK_TSOFT1),
-  });
+  std::vector<InputStep> steps = {Text(u"wrong"), Key(VK_DOWN), Text(u"guess"), Key(VK_TSOFT1)};
+  if (*c.first != u'\0') steps.push_back(Text(c.first));
+  if (*c.second != u'\0') steps.insert(steps.end(), {Key(VK_DOWN), Text(c.second)});
+  steps.push_back(Key(VK_TSOFT1));
+  headless::QueueInput(std::move(steps));
   ASSERT_TRUE(Start(locked));
   ASSERT_EQ(MessageBoxes().size(), 1U);
   EXPECT_EQ(MessageBoxes()[0].text, u"Incorrect login or passowrd");
@@ -168,6 +165,11 @@ TEST_F(OpenDocumentTest, EncryptedPdfFromTheCommandLineAsksForItsPasswords) {
   EXPECT_GT(App().Screen.LineCount(), 0);
   EXPECT_STREQ(App().RecentMenu.GetLocation(0).Text(), locked.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherPasswordInEitherField, PasswordRetryTest,
+                         ::testing::Values(PasswordCase{u"reader", u""}, PasswordCase{u"owner", u""},
+                                           PasswordCase{u"", u"reader"}, PasswordCase{u"", u"owner"},
+                                           PasswordCase{u"nobody", u"reader"}));
 
 TEST_F(OpenDocumentTest, CancelledPasswordLeavesTheViewEmpty) {
   const auto plain = WritePdf("plain.pdf");
