@@ -35,16 +35,6 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 class FormatPdfTest : public SourceTest {
  protected:
-  std::filesystem::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages,
-                                 PdfPageSize size = kPdfA5) {
-    PdfWriter writer;
-    writer.SetPageSize(size);
-    EXPECT_TRUE(writer.AddPages(pages));
-    const auto path = Folder() / name;
-    EXPECT_TRUE(writer.Write(path));
-    return path;
-  }
-
   // A source on `path` that neither reads nor writes cache files, attached to the view.
   std::unique_ptr<CFormat_PDF> OpenPdf(const std::filesystem::path& path, const char* owner = "",
                                        const char* user = "") {

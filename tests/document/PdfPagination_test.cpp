@@ -74,16 +74,6 @@ const LOGFONTW kSans4 = MakeFont(u"DejaVu Sans", -4);
 
 class PdfPaginationTest : public SourceTest {
  protected:
-  std::filesystem::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages,
-                                 PdfPageSize size = kPdfA5) {
-    PdfWriter writer;
-    writer.SetPageSize(size);
-    EXPECT_TRUE(writer.AddPages(pages));
-    const auto path = Folder() / name;
-    EXPECT_TRUE(writer.Write(path));
-    return path;
-  }
-
   std::vector<Entry> EntryTuples() {
     std::vector<Entry> tuples;
     for (const PageMapEntry& e : Entries()) tuples.emplace_back(e.page, e.offset, e.ownOffset);

@@ -21,6 +21,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/window.h"
 #include "support/DeviceFixture.h"
+#include "support/PdfWriter.h"
 #include "support/VisibleText.h"
 
 // A font record of `face` at `height` (negative: character height in pixels).
@@ -79,6 +80,16 @@ class SourceTest : public DeviceTest {
 
   HWND View() const { return view_; }
   const std::filesystem::path& Folder() const { return files_.Path(); }
+  // Writes `pages` as a PDF document `name` in the test's folder.
+  std::filesystem::path WritePdf(const std::string& name, const std::vector<PdfPage>& pages,
+                                 PdfPageSize size = kPdfA5) {
+    PdfWriter writer;
+    writer.SetPageSize(size);
+    EXPECT_TRUE(writer.AddPages(pages));
+    const auto path = Folder() / name;
+    EXPECT_TRUE(writer.Write(path));
+    return path;
+  }
 
   // The source whose done messages the view hands on; owned by the test.
   void Attach(CFormat_General* source) { source_ = source; }
