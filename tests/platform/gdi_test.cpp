@@ -108,35 +108,44 @@ class GdiTest : public DeviceTest {
   HDC screen_ = nullptr;
 };
 
+// Measuring and drawing agree also where glyphs come from a fallback face (the CJK characters,
+// which the requested face lacks): pagination measures, the screen draws.
 TEST_F(GdiTest, DrawTextInksOnlyTheTextsCells) {
-  const LOGFONTW request = DejaVu(-20);
-  HFONT font = CreateFontIndirectW(&request);
-  HGDIOBJ old = SelectObject(screen_, font);
-  const std::u16string text = u"Hello, World";
-  SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint32W(screen_, text.data(), static_cast<int>(text.size()), &size));
-  RECT rect{10, 30, 230, 100};
-  EXPECT_EQ(DrawTextW(screen_, text.data(), -1, &rect, DT_SINGLELINE | DT_NOPREFIX), size.cy);
+  const struct {
+    const char* name;
+    std::u16string text;
+  } cases[] = {{"latin", u"Hello, World"}, {"cjk", u"Mix \u65E5\u672C\u8A9E \uD55C\uAD6D\uC5B4 \u4E2D\u6587"}};
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    FillScreen(WHITE_BRUSH);
+    const LOGFONTW request = DejaVu(-20);
+    HFONT font = CreateFontIndirectW(&request);
+    HGDIOBJ old = SelectObject(screen_, font);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(screen_, text.data(), static_cast<int>(text.size()), &size));
+    RECT rect{10, 30, 230, 100};
+    EXPECT_EQ(DrawTextW(screen_, text.data(), -1, &rect, DT_SINGLELINE | DT_NOPREFIX), size.cy);
 
-  const RECT cells{10, 30, 10 + size.cx, 30 + size.cy};
-  int inside = 0;
-  int outside = 0;
-  for (int y = 0; y < device().Profile().screenHeight; ++y) {
-    for (int x = 0; x < device().Profile().screenWidth; ++x) {
-      if (headless::ScreenPixel(x, y) == kWhite) continue;
-      ++(PtInRect(&cells, POINT{x, y}) ? inside : outside);
+    const RECT cells{10, 30, 10 + size.cx, 30 + size.cy};
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < device().Profile().screenHeight; ++y) {
+      for (int x = 0; x < device().Profile().screenWidth; ++x) {
+        if (headless::ScreenPixel(x, y) == kWhite) continue;
+        ++(PtInRect(&cells, POINT{x, y}) ? inside : outside);
+      }
     }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(outside, 0);
+    // The last character's ink reaches the end of the measured cells.
+    bool lastColumnsInked = false;
+    for (int y = cells.top; y < cells.bottom; ++y) {
+      for (int x = cells.right - 4; x < cells.right; ++x) lastColumnsInked |= headless::ScreenPixel(x, y) != kWhite;
+    }
+    EXPECT_TRUE(lastColumnsInked);
+    SelectObject(screen_, old);
+    DeleteObject(font);
   }
-  EXPECT_GT(inside, 50);
-  EXPECT_EQ(outside, 0);
-  // The last character's ink reaches the end of the measured cells.
-  bool lastColumnsInked = false;
-  for (int y = cells.top; y < cells.bottom; ++y) {
-    for (int x = cells.right - 4; x < cells.right; ++x) lastColumnsInked |= headless::ScreenPixel(x, y) != kWhite;
-  }
-  EXPECT_TRUE(lastColumnsInked);
-  SelectObject(screen_, old);
-  DeleteObject(font);
 }
 
 TEST_F(GdiTest, BackgroundModeDecidesWhetherTheCellsAreFilled) {
