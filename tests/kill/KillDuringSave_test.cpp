@@ -44,18 +44,47 @@ std::optional<std::string> Contents(const fs::path& path) {
   return ReadWhole(path);
 }
 
+bool IsPdf(const fs::path& document) { return document.extension() == ".pdf"; }
+
+// The font a source reads from a cache file: the members the file keeps, set on the font the
+// source opened with (a plain text's version 200 keeps width, height and weight; a PDF's 210 the
+// height, weight, italic, underline, quality and face).
+LOGFONTW StoredFont(const fs::path& document, const CacheFileFields& fields, const LOGFONTW& opened) {
+  LOGFONTW font = opened;
+  font.lfHeight = fields.font.lfHeight;
+  font.lfWeight = fields.font.lfWeight;
+  if (IsPdf(document)) {
+    font.lfItalic = fields.font.lfItalic;
+    font.lfUnderline = fields.font.lfUnderline;
+    font.lfQuality = fields.font.lfQuality;
+    std::copy(std::begin(fields.font.lfFaceName), std::end(fields.font.lfFaceName), std::begin(font.lfFaceName));
+  } else {
+    font.lfWidth = fields.font.lfWidth;
+  }
+  return font;
+}
+
 // What a fresh pagination is asked for: a document in a font, with or without the page number.
 using FreshKey = std::tuple<std::string, std::uint64_t, std::int32_t>;
 
 struct FreshMap {
   std::vector<std::int32_t> map;
   std::int32_t linesPerScreen = 0;
+  std::uint64_t fontDigest = 0;  // of the font the reopened source has
 };
 
 class KillDuringSaveTest : public AppTest {
  protected:
   fs::path InDocs(const std::string& name) const { return docs_.Path() / name; }
   static fs::path CacheOf(const fs::path& document) { return document.string() + ".fpc"; }
+
+  // A new device with the viewer's resources: the viewer's window goes with the old one, so the
+  // next start is no second start.
+  void RestartDevice() {
+    EndViewer();
+    StartDevice();
+    RegisterResources(Module(), &ViewerResources());
+  }
 
   // One viewer run on `document` playing `keys`, killed after `delay` unless it ended before. The
   // exit code when it ended by itself.
@@ -74,15 +103,14 @@ class KillDuringSaveTest : public AppTest {
   // The child's settings file as this process's device reads it: it must load without a word.
   // The recent list's locations, slot by slot.
   std::vector<std::string> LoadChildSettings() {
-    EndViewer();
     // A device of this process whose registry has nothing left to save: replacing it writes nothing
     // over the copy.
-    StartDevice();
+    RestartDevice();
     const fs::path file = childConfig_.Path() / "registry";
     fs::remove(ConfigDir() / "registry");
     if (fs::exists(file)) fs::copy_file(file, ConfigDir() / "registry");
     testing::internal::CaptureStderr();
-    StartDevice();
+    RestartDevice();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "") << "the settings file loads whole";
     EXPECT_EQ(TakeRegistryNotice(), u"");
@@ -113,18 +141,19 @@ class KillDuringSaveTest : public AppTest {
   const FreshMap& Fresh(const fs::path& document, const CacheFileFields& fields) {
     const FreshKey key{document.filename().string(), FontDigest(fields.font), fields.showPage};
     if (const auto known = fresh_.find(key); known != fresh_.end()) return known->second;
-    // A new device: the viewer's window goes with the old one, so this start is no second start.
-    EndViewer();
-    StartDevice();
+    RestartDevice();
     const fs::path copy = scratch_.Path() / document.filename();
     fs::copy_file(document, copy, fs::copy_options::overwrite_existing);
     fs::remove(CacheOf(copy));
     FreshMap made;
     EXPECT_TRUE(Start(copy));
     EXPECT_TRUE(WaitForPagination());
-    if (Document() != nullptr && FontDigest(Document()->font) != FontDigest(fields.font)) {
-      App().ChangeFont(fields.font);
-      EXPECT_TRUE(WaitForPagination());
+    if (Document() != nullptr) {
+      const LOGFONTW font = StoredFont(document, fields, Document()->font);
+      if (FontDigest(font) != FontDigest(Document()->font)) {
+        App().ChangeFont(font);
+        EXPECT_TRUE(WaitForPagination());
+      }
     }
     if (Document() != nullptr && Document()->showPage != fields.showPage) {
       Command(IDM_SHOW_PAGE);
@@ -132,8 +161,10 @@ class KillDuringSaveTest : public AppTest {
     }
     if (const CFormat_General* source = Document(); source != nullptr) {
       EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete);
+      EXPECT_EQ(source->ignoreLineBreaks, fields.ignoreLineBreaks) << "no key played changes it";
       made.map.assign(source->pageMap.storage, source->pageMap.storage + source->pageMap.count);
       made.linesPerScreen = source->linesPerScreen;
+      made.fontDigest = FontDigest(source->font);
     }
     EndViewer();
     fs::remove(CacheOf(copy));
@@ -143,19 +174,25 @@ class KillDuringSaveTest : public AppTest {
   // A cache file that changed in a round: whole, and made for its document as a fresh pagination
   // makes it.
   void CheckNewCacheFile(const fs::path& document, const std::string& bytes) {
-    const DocumentKind kind = document.extension() == ".pdf" ? DocumentKind::Pdf : DocumentKind::Text;
+    const DocumentKind kind = IsPdf(document) ? DocumentKind::Pdf : DocumentKind::Text;
     const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t version = 0;
     const std::span<const BYTE> data(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
     ASSERT_EQ(ParseCacheFile(data, kind, newest, fields, map, version), 0) << "a torn cache file";
-    EXPECT_EQ(fields.ignoreLineBreaks, 0);
     EXPECT_EQ(fields.fingerprint.documentSize, static_cast<std::int64_t>(fs::file_size(document)));
     const FreshMap& fresh = Fresh(document, fields);
+    // A map made in a face that the file cannot keep (a plain text's version 200 keeps no face) is
+    // not used when the document is reopened: it is paginated afresh.
+    if (!fields.fingerprint.IsNone() && fields.fingerprint.fontDigest != fresh.fontDigest) {
+      ++unusedMaps_;
+      return;
+    }
     EXPECT_EQ(std::vector<std::int32_t>(map.storage, map.storage + map.count), fresh.map)
         << "the screens of a fresh pagination";
     EXPECT_EQ(fields.fingerprint.linesPerScreen, fresh.linesPerScreen);
+    ++comparedMaps_;
   }
 
   TempDir docs_;
@@ -164,6 +201,8 @@ class KillDuringSaveTest : public AppTest {
   TempDir runtime_;
   TempDir cacheHome_;
   std::map<FreshKey, FreshMap> fresh_;
+  int comparedMaps_ = 0;
+  int unusedMaps_ = 0;
 };
 
 // What a round plays: reading, the page number option, the backlight option (device settings in
@@ -246,8 +285,10 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
     }
     if (HasFatalFailure()) return;
   }
-  std::printf("kill test: %d of %d runs ended before their kill; %d new cache files checked; %zu fresh maps\n", ended,
-              rounds, newCacheFiles, fresh_.size());
+  std::printf(
+      "kill test: %d of %d runs ended before their kill; %d new cache files, each whole: %d with the screens of a "
+      "fresh pagination, %d in a face they cannot keep (paginated again when reopened)\n",
+      ended, rounds, newCacheFiles, comparedMaps_, unusedMaps_);
 }
 
 }  // namespace

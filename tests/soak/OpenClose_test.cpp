@@ -61,17 +61,20 @@ class OpenCloseTest : public AppTest {
             WriteBook("short.txt", 20)};
   }
   // Opens document `index` of the cycle: every other time without its cache file, so pagination
-  // runs as often as a cache file is read.
+  // runs as often as a cache file is read. Counts the documents that opened.
   void Open(const std::vector<fs::path>& documents, int index) {
     const auto position = static_cast<std::size_t>(index);
     const fs::path& document = documents[position % documents.size()];
     if ((position / documents.size()) % 2 == 0) fs::remove(document.string() + ".fpc");
     App().LoadDocument(CMyString(document.c_str()));
     if (Document() != nullptr) {
+      ++opened_;
       ASSERT_TRUE(WaitForPagination());
       Command(IDM_NEXT_PAGE);
     }
   }
+
+  int opened_ = 0;
 };
 
 TEST_F(OpenCloseTest, AThousandOpensKeepMemoryAndDescriptorsFlat) {
@@ -94,6 +97,7 @@ TEST_F(OpenCloseTest, AThousandOpensKeepMemoryAndDescriptorsFlat) {
       peak.descriptors = std::max(peak.descriptors, now.descriptors);
     }
   }
+  EXPECT_EQ(opened_, kOpens / 4 * 3) << "every document but the damaged one opens";
   // Nine hundred opens after the warm-up: a leak of one descriptor per open, or of a few KiB, shows.
   EXPECT_LE(peak.descriptors, warm.descriptors);
   EXPECT_LE(peak.rssKiB, warm.rssKiB + 8 * 1024);
