@@ -203,15 +203,64 @@ TEST_F(HostileDocumentTest, NameWithAccentsOpensInEitherCodePage) {
   }
 }
 
-// A file the user may not read: root reads it all the same, so this needs another user.
-TEST_F(HostileDocumentTest, FileWithoutReadPermissionIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads a file without read permission";
+// Permissions stop a user, not root: as root these runs drop to the user "nobody" (setpriv), whom
+// the folders they use let in.
+class UnprivilegedTest : public HostileInputTest {
+ protected:
+  void SetUp() override {
+    HostileInputTest::SetUp();
+    if (::geteuid() != 0) return;
+    if (!fs::exists(kSetpriv)) GTEST_SKIP() << "running as root without " << kSetpriv << " to drop privileges";
+    launcher_ = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    for (const fs::path& folder : {Files(), childConfig_.Path(), runtime_.Path(), cacheHome_.Path()}) {
+      fs::permissions(folder, fs::perms::all);
+    }
+  }
+  Outcome RunUnprivileged(const std::vector<std::string>& arguments) {
+    Viewer viewer(arguments,
+                  {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
+                   {"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                   {"XDG_CACHE_HOME", cacheHome_.Path().string()}},
+                  Files() / "output.log", launcher_);
+    const int code = viewer.Wait(120s);
+    return {code, viewer.Output()};
+  }
+
+  static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  std::vector<std::string> launcher_;
+};
+
+TEST_F(UnprivilegedTest, FileWithoutReadPermissionIsRefused) {
   const fs::path document = WriteBook("private.txt", 20);
   fs::permissions(document, fs::perms::none);
-  const Outcome outcome = Run({"--headless", document.string()});
+  const Outcome outcome = RunUnprivileged({"--headless", document.string()});
   EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
-  EXPECT_NE(outcome.output.find("Permission denied"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("folian: cannot open " + document.string() + ": Permission denied"), std::string::npos)
+      << outcome.output;
   EXPECT_EQ(Count(outcome.output, BoxLine("Error", kCannotOpen)), 1U) << outcome.output;
+}
+
+// A document in a folder its reader may not write to: it opens, and its cache file goes to the
+// user's cache folder.
+TEST_F(UnprivilegedTest, DocumentInAFolderWithoutWritePermissionKeepsItsCacheInTheCacheFolder) {
+  fs::create_directories(Files() / "shelf");
+  const fs::path document = Files() / "shelf" / "book.txt";
+  {
+    std::ofstream out(document);
+    for (int i = 1; i <= 400; ++i) out << "Line " << i << " of the book.\n";
+  }
+  fs::permissions(Files() / "shelf", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+  if (::geteuid() != 0) fs::permissions(Files() / "shelf", fs::perms::owner_write, fs::perm_options::remove);
+  const Outcome outcome = RunUnprivileged({"--headless", "--keys", "wait=pagination", document.string()});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_EQ(outcome.output.find("folian: message"), std::string::npos) << outcome.output;
+  EXPECT_FALSE(fs::exists(document.string() + ".fpc"));
+  int cached = 0;
+  for (const auto& entry : fs::directory_iterator(cacheHome_.Path() / "folian")) {
+    cached += entry.path().filename().string().ends_with("-book.txt.fpc") ? 1 : 0;
+  }
+  EXPECT_EQ(cached, 1);
 }
 
 // A name too long for the cache file beside it (a limit of the file system, root included): the

@@ -51,9 +51,13 @@ inline std::string ReadWhole(const std::filesystem::path& path) {
 // goes is killed.
 class Viewer {
  public:
-  Viewer(const std::vector<std::string>& arguments, const EnvChanges& changes, std::filesystem::path output)
+  // `launcher`, when given, is a program with its arguments that runs the viewer (its first word
+  // an absolute path).
+  Viewer(const std::vector<std::string>& arguments, const EnvChanges& changes, std::filesystem::path output,
+         const std::vector<std::string>& launcher = {})
       : output_(std::move(output)) {
-    std::vector<std::string> argv{FOLIAN_BINARY};
+    std::vector<std::string> argv = launcher;
+    argv.push_back(FOLIAN_BINARY);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     const std::vector<std::string> environment = ChildEnvironment(changes);
     std::vector<char*> args;
