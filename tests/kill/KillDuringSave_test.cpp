@@ -246,13 +246,27 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
   std::map<fs::path, std::optional<std::string>> caches;
   for (const fs::path& document : documents) caches[document] = std::nullopt;
   std::set<std::string> kept;  // the recent list's locations saved so far
-  double typicalMs = 1500;     // how long a run that is not killed takes, as seen so far
+  // How long a run of each document that is not killed takes, as seen so far.
+  std::map<fs::path, double> typicalMs;
+  for (const fs::path& document : documents) typicalMs[document] = 1500;
+  // The temporary files of the saves, and when each was last seen written: one that a round
+  // leaves behind is a save the kill cut short.
+  std::vector<fs::path> temporaries{childConfig_.Path() / "registry.tmp"};
+  for (const fs::path& document : documents) temporaries.push_back(CacheOf(document).string() + ".tmp");
+  std::map<fs::path, fs::file_time_type> temporariesSeen;
   int ended = 0;
   int newCacheFiles = 0;
+  int cutSaves = 0;
   for (int round = 0; round < rounds; ++round) {
     const fs::path document = documents[random() % documents.size()];
     const std::string keys = PlayedKeys(random);
-    const auto delay = std::chrono::milliseconds(random() % static_cast<unsigned long long>(typicalMs * 1.3 + 1));
+    // Half the kills fall anywhere in a run, half near its end, where the document is closed and
+    // its cache file and the recent list are written.
+    const double typical = typicalMs[document];
+    const double from = random() % 2 == 0 ? 0 : typical * 0.75;
+    const auto delay = std::chrono::milliseconds(
+        static_cast<long long>(from) +
+        static_cast<long long>(random() % static_cast<unsigned long long>(typical * 1.2 - from + 1)));
     SCOPED_TRACE("round " + std::to_string(round) + ": " + document.filename().string() + " --keys " + keys +
                  ", killed after " + std::to_string(delay.count()) + " ms");
     const Clock::time_point started = Clock::now();
@@ -261,7 +275,14 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
       ASSERT_EQ(*exitCode, 0) << ReadWhole(scratch_.Path() / "output.log");
       ++ended;
       const double took = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-      typicalMs = 0.7 * typicalMs + 0.3 * took;
+      typicalMs[document] = 0.7 * typical + 0.3 * took;
+    }
+    for (const fs::path& temporary : temporaries) {
+      std::error_code error;
+      const fs::file_time_type written = fs::last_write_time(temporary, error);
+      if (error || temporariesSeen[temporary] == written) continue;
+      temporariesSeen[temporary] = written;
+      ++cutSaves;
     }
 
     const std::vector<std::string> locations = LoadChildSettings();
@@ -286,9 +307,10 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
     if (HasFatalFailure()) return;
   }
   std::printf(
-      "kill test: %d of %d runs ended before their kill; %d new cache files, each whole: %d with the screens of a "
-      "fresh pagination, %d in a face they cannot keep (paginated again when reopened)\n",
-      ended, rounds, newCacheFiles, comparedMaps_, unusedMaps_);
+      "kill test: %d of %d runs ended before their kill; %d kills cut a save short (a temporary file left); %d new "
+      "cache files, each whole: %d with the screens of a fresh pagination, %d in a face they cannot keep (paginated "
+      "again when reopened)\n",
+      ended, rounds, cutSaves, newCacheFiles, comparedMaps_, unusedMaps_);
 }
 
 }  // namespace
