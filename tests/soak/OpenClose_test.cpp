@@ -105,14 +105,19 @@ TEST_F(OpenCloseTest, AThousandOpensKeepMemoryAndDescriptorsFlat) {
 
 TEST_F(OpenCloseTest, ClosingAHundredDocumentsLeavesNoThreadRunning) {
   const std::vector<fs::path> documents = Documents();
-  const Resources before = Measure();
+  // The threads counted first are those of a viewer that has opened and closed a document (a
+  // sanitizer's runtime starts a thread of its own with the first thread it sees).
   ASSERT_TRUE(Start(documents.front()));
+  ASSERT_TRUE(WaitForPagination());
+  App().CloseDocument();
+  headless::PumpUntilIdle();
+  const Resources before = Measure();
   for (int i = 1; i <= 100; ++i) {
     Open(documents, i);
     if (HasFatalFailure()) return;
   }
   Print(100, Measure());
-  EndViewer();
+  App().CloseDocument();
   headless::PumpUntilIdle();
   const Resources after = Measure();
   Print(100, after);
