@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/FolianApp.h"
 #include "app/KeyScript.h"
@@ -52,9 +54,11 @@ struct Options {
 // The module handle of the viewer: its resources are registered under it.
 HINSTANCE ViewerModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
 
+// Paths on the system are UTF-8 whatever the documents' code page: the file calls turn the wide
+// path back into UTF-8.
 std::u16string WidePath(const std::string& path) {
   std::u16string wide(path.size() + 1, u'\0');
-  const int count = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+  const int count = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
                                         static_cast<int>(wide.size()));
   wide.resize(static_cast<std::size_t>(std::max(count, 0)));
   return wide;
@@ -83,17 +87,33 @@ struct OpenFailure {
   std::string reason;
 };
 
+// Whether `text` is valid UTF-8 (the UTF-8 decoder would otherwise read stray bytes as
+// Windows-1252 characters, which name another file).
+bool IsUtf8(std::string_view text) {
+  const int length = static_cast<int>(text.size());
+  const int wide = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::u16string units(static_cast<std::size_t>(std::max(wide, 0)), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, units.data(), wide);
+  return Narrow(units) == text;
+}
+
 // The failure of a document the viewer has no document for after trying `status`.
 OpenFailure DescribeOpenFailure(const std::string& path, int status) {
+  if (!IsUtf8(path)) return {CannotOpenError, "the path is not valid UTF-8, and the viewer reads paths as UTF-8"};
+  if (status == kDocumentTooLarge) return {CannotOpenError, "a text document must be smaller than 2 GiB"};
+  // The file itself first: a PDF engine reports a missing file as damaged.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return {CannotOpenError, std::strerror(errno)};
+  if (S_ISDIR(st.st_mode)) return {CannotOpenError, std::strerror(EISDIR)};
+  if (S_ISFIFO(st.st_mode)) return {CannotOpenError, "it is a named pipe, not a document"};
+  if (S_ISSOCK(st.st_mode)) return {CannotOpenError, "it is a socket, not a document"};
+  if (!S_ISREG(st.st_mode)) return {CannotOpenError, "it is a device, not a document"};
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file) return {CannotOpenError, std::strerror(errno)};
   if (status == kDocumentEncrypted) {
     return {PasswordError, "the PDF document is protected and no right password was given"};
   }
   if (status == kDocumentNotParsed) return {DamagedError, "the PDF document is damaged or is not a PDF document"};
-  // Anything else is the file itself: ask the system why it cannot be read.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return {CannotOpenError, std::strerror(EISDIR)};
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file) return {CannotOpenError, std::strerror(errno)};
   return {CannotOpenError, "the file cannot be read as a document"};
 }
 

@@ -54,7 +54,10 @@ void FontFlow(CFolianApp& app) {
   request.lpLogFont = &font;
   request.Flags = CF_SCREENFONTS | CF_EFFECTS;
   if (!ShowFontDialog(&request)) return;
-  if (app.Document == nullptr) SaveFontSettings(kFontSettingsKey, &font);
+  if (app.Document == nullptr) {
+    SaveFontSettings(kFontSettingsKey, &font);
+    app.TellSettingsNotice();
+  }
   app.ChangeFont(font);
 }
 

@@ -144,6 +144,9 @@ class CFolianApp {
 
   // Destroys the open document, which writes its cache file.
   void CloseDocument();
+  // Shows what the settings store has to tell (a damaged file set aside, settings that cannot be
+  // saved), each thing once, in a message box.
+  void TellSettingsNotice();
 
  private:
   // Lays out `text` into Screen with the document font and hands the count used back.

@@ -10,11 +10,13 @@
 #include "dialogs/DocumentBrowser.h"
 #include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
+#include "document/DocumentFile.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -64,6 +66,15 @@ int CFolianApp::LoadDocument(const CMyString& path) {
   MarkedLine = 0;
   Playback.Stop();
   CloseDocument();
+
+  // A folder, a pipe, a socket or a device is refused before a source waits on it or reads it
+  // without end.
+  if (const char16_t* refusal = RefusalMessage(CheckDocumentFile(path.Text())); refusal != nullptr) {
+    ShowError(MainWindow, refusal, u"Error");
+    LastOpenStatus = kNotADocumentFile;
+    EndBusy();
+    return kNotADocumentFile;
+  }
 
   if (LowerExtension(path) == "pdf") {
     const int result = OpenPdf(path, CMyString(), CMyString());
@@ -161,7 +172,9 @@ int CFolianApp::AddToRecent(const CMyString& path, const CMyString& name) {
     RemoveMenu(file, static_cast<UINT>(CountMenuItems(file) - 1), MF_BYPOSITION);
     RecentMenu.SetAttached(false);
   }
-  if (RecentMenu.AddDocument(path, name) < 1) return -4;
+  const bool added = RecentMenu.AddDocument(path, name) >= 1;
+  TellSettingsNotice();
+  if (!added) return -4;
   if (file != nullptr && RecentMenu.GetPopup() != nullptr) {
     AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(RecentMenu.GetPopup()), u"Recent");
     RecentMenu.SetAttached(true);
@@ -169,11 +182,17 @@ int CFolianApp::AddToRecent(const CMyString& path, const CMyString& name) {
   return 0;
 }
 
+void CFolianApp::TellSettingsNotice() {
+  const std::u16string notice = TakeRegistryNotice();
+  if (!notice.empty()) MessageBoxW(MainWindow, notice.c_str(), u"Warning", MB_ICONWARNING);
+}
+
 int CFolianApp::ClearRecent() {
   const bool attached = RecentMenu.IsAttached();
   RecentMenu.Clear();
   HMENU file = GetSubMenu(MainPopup(), 0);
   if (attached && file != nullptr) RemoveMenu(file, static_cast<UINT>(CountMenuItems(file) - 1), MF_BYPOSITION);
+  TellSettingsNotice();
   return 0;
 }
 

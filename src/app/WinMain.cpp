@@ -79,6 +79,7 @@ int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* path) {
   FolianApp->LoadRecent();
   ShowWindow(window, showCommand);
   UpdateWindow(window);
+  FolianApp->TellSettingsNotice();
   return 1;
 }
 

@@ -104,6 +104,15 @@ std::size_t Utf8Prefix(std::string_view text, std::size_t limit) {
   return cut;
 }
 
+void SyncFolderOf(const std::u16string& path) {
+  const std::optional<std::string> native = NativeOf(path);
+  if (!native) return;
+  const std::size_t slash = native->find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native->substr(0, slash);
+  const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.IsOpen()) ::fsync(dir.Get());
+}
+
 }  // namespace
 
 std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath) {
@@ -186,6 +195,9 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
     DeleteFileW(temporary.c_str());
     return kFileNotOpened;
   }
+  // The rename is done; syncing the folder makes it last through a power loss, and a folder that
+  // refuses the sync still holds the whole new file.
+  SyncFolderOf(target);
   return 0;
 }
 

@@ -40,7 +40,8 @@ bool MakeFallbackFolder(const std::u16string& cachePath);
 std::vector<std::u16string> CacheFilesToRead(const char* documentPath);
 
 // Writes the cache file in `version` (200: plain text, 210: PDF) to a new temporary file beside
-// it, syncs it and renames it over the old one, so a failed write leaves the previous file whole.
+// it, syncs it, renames it over the old one and syncs the folder, so a failed write or a process
+// killed meanwhile leaves the previous file whole.
 // 0, kFileNotOpened (not created or not renamed) or kWriteFailed (not written whole).
 [[nodiscard]] int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields,
                                  const CCacheOfPos& map);

@@ -1,9 +1,12 @@
 #include "document/FormatTxt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "document/CacheFile.h"
+#include "document/DocumentFile.h"
+#include "document/SourceErrors.h"
 #include "document/TextPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -42,10 +45,18 @@ int CFormat_TXT::Open(const CMyString& path) {
     ShowFileError(window, u"Can't open the file");
     return kFileNotOpened;
   }
-  if (GetFileSize(file, nullptr) == INVALID_FILE_SIZE) {
+  DWORD sizeHigh = 0;
+  const DWORD sizeLow = GetFileSize(file, &sizeHigh);
+  if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     CloseHandle(file);
     ShowFileError(window, u"Can't get file info");
     return kFileSizeUnknown;
+  }
+  // Positions are 32-bit: a larger text would wrap them, so it is refused whole.
+  if ((std::int64_t{sizeHigh} << 32 | sizeLow) > kMaxTextBytes) {
+    CloseHandle(file);
+    MessageBoxW(window, kTextTooLargeMessage, u"Error", MB_ICONERROR);
+    return kDocumentTooLarge;
   }
   StopWorker();
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);

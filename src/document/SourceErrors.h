@@ -19,6 +19,10 @@ enum SourceStatus : int {
   kNoUsableFile = -103,
   // A file was created but not written whole: a cache file, an exported text.
   kWriteFailed = -104,
+  // The path names a folder, a pipe, a socket or a device: refused before any source reads it.
+  kNotADocumentFile = -105,
+  // A plain text too large for 32-bit positions (kMaxTextBytes).
+  kDocumentTooLarge = -106,
   kNoFileName = -300,
   kDocumentNotParsed = -301,
   kDocumentEncrypted = -303,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentFile.h"
 #include "document/MeasuringContext.h"
 #include "layout/LineFitting.h"
 #include "platform/TextMeasurer.h"
@@ -78,8 +79,12 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
       CreateFileW(job.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return TextPaginationResult::FileNotOpened;
   FileCloser closer(file);
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return TextPaginationResult::FileSizeUnknown;
+  DWORD sizeHigh = 0;
+  const DWORD sizeLow = GetFileSize(file, &sizeHigh);
+  if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return TextPaginationResult::FileSizeUnknown;
+  // Positions are 32-bit: a text that grew beyond them since it was opened is paginated up to
+  // the last position they can hold, never wrapped.
+  const std::int64_t size = std::min(std::int64_t{sizeHigh} << 32 | sizeLow, kMaxTextBytes);
 
   const std::int32_t first = 0;
   job.addScreenStarts({&first, 1});
@@ -94,9 +99,8 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
   for (;;) {
     if (job.cancelRequested()) return TextPaginationResult::Cancelled;
     DWORD read = 0;
-    if (!ReadFile(file, buffer.data() + carried, static_cast<DWORD>(kChunkBytes - carried), &read, nullptr) ||
-        read == 0)
-      break;
+    const auto room = static_cast<DWORD>(std::min<std::int64_t>(kChunkBytes - carried, kMaxTextBytes - bytesRead));
+    if (room == 0 || !ReadFile(file, buffer.data() + carried, room, &read, nullptr) || read == 0) break;
     bytesRead += read;
     const bool atEnd = bytesRead >= size;
     const int total = carried + static_cast<int>(read);

@@ -1,8 +1,11 @@
 // The device registry: HKEY_CURRENT_USER, kept in one human-readable text file in the config
 // folder (`registry`). String data is kept as the raw bytes written; the file is replaced
 // atomically (temporary file, fsync, rename) when a key that was changed is closed. A damaged file
-// loads what can be read and says so on standard error.
+// loads what can be read, is set aside as `registry.bad` and says so on standard error; a save that
+// fails says so there the first time.
 #pragma once
+
+#include <string>
 
 #include "platform/file.h"  // the error codes
 #include "platform/types.h"
@@ -42,3 +45,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // ERROR_WRITE_FAULT, leaves the previous file whole and keeps the changes for the next write (the
 // device writes them at the latest when it ends).
 LONG RegCloseKey(HKEY key);
+
+// A device call without a Win32 counterpart: what the user is to be told of the settings file, each
+// thing once (a damaged file set aside, settings that cannot be saved), as message text; empty
+// when there is nothing new. Standard error has been told already.
+std::u16string TakeRegistryNotice();

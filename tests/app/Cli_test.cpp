@@ -1,102 +1,19 @@
 // The `folian` executable as a user starts it: its options and exit codes, a headless run that
 // plays keys and writes a screenshot, the refusal to start without a display, a second start
 // that hands its document to the viewer already running, and a headless run that does not.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 #include <utility>
 
 #include "app/AppFixture.h"
-#include "platform/FileDescriptor.h"
+#include "app/ViewerProcess.h"
 #include "platform/PngFiles.h"
 #include "support/PdfWriter.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Environment changes for a child: a variable set to a value, or removed.
-using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
-
-// Our environment with `changes` applied.
-std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const std::string name = text.substr(0, text.find('='));
-    bool changed = false;
-    for (const auto& change : changes) changed = changed || change.first == name;
-    if (!changed) entries.push_back(text);
-  }
-  for (const auto& [name, value] : changes) {
-    if (value) entries.push_back(name + "=" + *value);
-  }
-  return entries;
-}
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The built viewer run with arguments and an environment, no shell involved; its standard output
-// and error both go to a file. A child still running when the object goes is killed.
-class Viewer {
- public:
-  Viewer(const std::vector<std::string>& arguments, const EnvChanges& changes, fs::path output)
-      : output_(std::move(output)) {
-    std::vector<std::string> argv{FOLIAN_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const std::vector<std::string> environment = ChildEnvironment(changes);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid_ > 0) exited_ = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
-  }
-  ~Viewer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  Viewer(const Viewer&) = delete;
-  Viewer& operator=(const Viewer&) = delete;
-
-  // The exit code; -1 when it could not be started, did not end within `timeout`, or was killed.
-  int Wait(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0 || !exited_) return -1;
-    pollfd ended{exited_.Get(), POLLIN, 0};
-    if (::poll(&ended, 1, static_cast<int>(timeout.count())) != 1) return -1;
-    int status = 0;
-    const pid_t reaped = ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Output() const { return ReadWhole(output_); }
-
- private:
-  fs::path output_;
-  pid_t pid_ = 0;
-  UniqueFd exited_;
-};
 
 // Each run gets its own settings and instance folders, so it neither meets a viewer the user runs
 // nor leaves settings behind.

@@ -74,6 +74,21 @@ TEST_F(FileTest, ReadWriteSeekAndSize) {
   ASSERT_TRUE(CloseHandle(file));
 }
 
+// A named pipe without a writer opens at once (an open that waited for a writer would hold the
+// caller for good); reading it then finds its end, and a writer's bytes arrive as from a file.
+TEST_F(FileTest, NamedPipeOpensWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo(Native("pipe").c_str(), 0600), 0);
+  HANDLE file = CreateFileW(Path("pipe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Read(file, 16), "");
+  {
+    std::ofstream writer(Native("pipe"), std::ios::binary);
+    writer << "through the pipe" << std::flush;
+    EXPECT_EQ(Read(file, 16), "through the pipe");
+  }
+  ASSERT_TRUE(CloseHandle(file));
+}
+
 TEST_F(FileTest, DispositionsCreateOpenAndTruncate) {
   struct Case {
     DWORD disposition;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,6 +256,57 @@ TEST_F(RegistryTest, FailedSaveKeepsThePreviousFileAndTheChanges) {
   key = Open(u"Software\\A");
   EXPECT_EQ(Get(key, u"Value"), std::make_pair(REG_DWORD, Bytes{2, 0, 0, 0}));
   RegCloseKey(key);
+}
+
+// A file that is not the registry's at all is set aside whole, the registry starts empty, and what
+// happened is told once: a line on standard error and a notice for the user.
+TEST_F(RegistryTest, GarbageFileIsSetAsideWholeAndToldOnce) {
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919 + 13) % 256);
+  std::ofstream(File(), std::ios::binary) << garbage;
+  testing::internal::CaptureStderr();
+  StartDevice();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("set aside as " + File().string() + ".bad"), std::string::npos) << said;
+  std::ifstream aside(File().string() + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), garbage);
+  EXPECT_EQ(TakeRegistryNotice(),
+            u"The settings file was damaged and has been set aside as registry.bad.\r\n"
+            u"Settings that could not be read are back at their defaults.");
+  EXPECT_EQ(TakeRegistryNotice(), u"");
+
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  key = Create(u"Software\\A");
+  ASSERT_EQ(SetDword(key, u"Value", 5), ERROR_SUCCESS);
+  ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  testing::internal::CaptureStderr();
+  StartDevice();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(TakeRegistryNotice(), u"");
+  key = Open(u"Software\\A");
+  EXPECT_EQ(Get(key, u"Value"), std::make_pair(REG_DWORD, Bytes{5, 0, 0, 0}));
+  RegCloseKey(key);
+}
+
+// Saves that keep failing are told once, on standard error and as a notice, with the reason; the
+// device's end then says nothing more.
+TEST_F(RegistryTest, SavesThatFailAreToldOnce) {
+  std::filesystem::create_directories(ConfigDir() / "registry.tmp" / "inside");
+  testing::internal::CaptureStderr();
+  for (DWORD value = 1; value <= 3; ++value) {
+    HKEY key = Create(u"Software\\A");
+    ASSERT_EQ(SetDword(key, u"Value", value), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_WRITE_FAULT);
+  }
+  EXPECT_EQ(TakeRegistryNotice(),
+            u"Settings cannot be saved: Is a directory.\r\nChanges will be lost when the viewer closes.");
+  EXPECT_EQ(TakeRegistryNotice(), u"");
+  StartDevice();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "folian: Settings cannot be saved: Is a directory. Changes will be lost when the viewer closes. (" +
+                      File().string() + ")\n");
 }
 
 }  // namespace

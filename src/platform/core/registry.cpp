@@ -30,3 +30,5 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
 }
 
 LONG RegCloseKey(HKEY key) { return Device::Current().Registry().CloseKey(key); }
+
+std::u16string TakeRegistryNotice() { return Device::Current().Registry().TakeNotice(); }

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "FileText.h"
 #include "platform/FileDescriptor.h"
@@ -36,6 +37,9 @@
 namespace {
 
 const std::uintptr_t kRootHandle = reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_USER);
+
+// Far beyond any settings the viewer writes: a larger file is not ours.
+constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -362,10 +366,26 @@ RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)
 
 RegistryStore::~RegistryStore() {
   std::lock_guard lock(mutex_);
-  if (dirty_ && !Save()) {
+  if (dirty_ && !Save() && !saveFailureTold_) {
     std::fprintf(stderr, "folian: registry file %s: changes could not be saved (%s)\n", file_.c_str(),
                  std::strerror(errno));
   }
+}
+
+std::u16string RegistryStore::TakeNotice() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(notice_, std::u16string());
+}
+
+void RegistryStore::TellSaveFailed() {
+  if (saveFailureTold_) return;
+  saveFailureTold_ = true;
+  const std::string reason = std::strerror(errno);
+  std::fprintf(stderr, "folian: Settings cannot be saved: %s. Changes will be lost when the viewer closes. (%s)\n",
+               reason.c_str(), file_.c_str());
+  if (!notice_.empty()) notice_ += u"\r\n\r\n";
+  notice_ += u"Settings cannot be saved: " + WideFromNative(reason).value_or(u"") +
+             u".\r\nChanges will be lost when the viewer closes.";
 }
 
 RegistryStore::KeyMap::iterator RegistryStore::KeyOf(HKEY key) {
@@ -474,14 +494,19 @@ LONG RegistryStore::CloseKey(HKEY key) {
   std::lock_guard lock(mutex_);
   const auto id = reinterpret_cast<std::uintptr_t>(key);
   if (id != kRootHandle && handles_.erase(id) == 0) return ERROR_INVALID_HANDLE;
-  if (dirty_ && !Save()) return ERROR_WRITE_FAULT;
+  if (dirty_ && !Save()) {
+    TellSaveFailed();
+    return ERROR_WRITE_FAULT;
+  }
   return ERROR_SUCCESS;
 }
 
 void RegistryStore::Load() {
-  UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting: a pipe or a device put in the file's place never stalls the start.
+  UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) {
-    if (errno != ENOENT) {
+    // No file, or no folder for it (a config path under a file): nothing is stored yet.
+    if (errno != ENOENT && errno != ENOTDIR) {
       std::fprintf(stderr, "folian: registry file %s: unreadable (%s); starting empty\n", file_.c_str(),
                    std::strerror(errno));
     }
@@ -489,19 +514,30 @@ void RegistryStore::Load() {
   }
   std::string text;
   int readError = 0;
-  for (char buffer[8192];;) {
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) {
+    readError = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    readError = EINVAL;
+  } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
+    readError = EFBIG;
+  }
+  while (readError == 0) {
+    char buffer[8192];
     const ssize_t n = ::read(fd.Get(), buffer, sizeof(buffer));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) readError = errno;
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxFileBytes) readError = EFBIG;
   }
+  fd.Close();
 
   KeyMap::iterator section = keys_.end();
   int lineNumber = 0;
   int firstBad = 0;
   int badCount = 0;
-  for (std::size_t start = 0; start < text.size();) {
+  for (std::size_t start = 0; readError == 0 && start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line(text.data() + start, end - start);
     start = end + 1;
@@ -510,16 +546,28 @@ void RegistryStore::Load() {
     if (LoadLine(line, &section)) continue;
     if (badCount++ == 0) firstBad = lineNumber;
   }
+  if (readError == 0 && badCount == 0) return;
+
+  // The file is kept whole beside the new one, which the next save writes from what was read.
+  std::filesystem::path setAside = file_;
+  setAside += ".bad";
+  const bool renamed = ::rename(file_.c_str(), setAside.c_str()) == 0;
+  dirty_ = renamed;
+  const std::string aside = renamed ? "; set aside as " + setAside.string() : std::string();
   if (readError != 0) {
-    std::fprintf(stderr, "folian: registry file %s: read failed after line %d (%s); kept what could be read\n",
-                 file_.c_str(), lineNumber, std::strerror(readError));
+    std::fprintf(stderr, "folian: registry file %s: read failed after line %d (%s); kept what could be read%s\n",
+                 file_.c_str(), lineNumber, std::strerror(readError), aside.c_str());
   } else if (badCount == 1) {
-    std::fprintf(stderr, "folian: registry file %s: line %d unreadable; kept what could be read\n", file_.c_str(),
-                 firstBad);
-  } else if (badCount > 1) {
-    std::fprintf(stderr, "folian: registry file %s: line %d and %d more unreadable; kept what could be read\n",
-                 file_.c_str(), firstBad, badCount - 1);
+    std::fprintf(stderr, "folian: registry file %s: line %d unreadable; kept what could be read%s\n", file_.c_str(),
+                 firstBad, aside.c_str());
+  } else {
+    std::fprintf(stderr, "folian: registry file %s: line %d and %d more unreadable; kept what could be read%s\n",
+                 file_.c_str(), firstBad, badCount - 1, aside.c_str());
   }
+  notice_ = renamed ? u"The settings file was damaged and has been set aside as " +
+                          WideFromNative(setAside.filename().string()).value_or(u"registry.bad") +
+                          u".\r\nSettings that could not be read are back at their defaults."
+                    : u"The settings file is damaged.\r\nSettings that could not be read are back at their defaults.";
 }
 
 bool RegistryStore::LoadLine(std::string_view line, KeyMap::iterator* section) {

@@ -14,7 +14,8 @@
 
 class RegistryStore {
  public:
-  // Loads the file; a missing file is an empty registry, a damaged one loads what can be read.
+  // Loads the file; a missing file is an empty registry. A damaged one loads what can be read and
+  // is set aside as "<file>.bad", so the next save neither loses nor repeats its unreadable lines.
   explicit RegistryStore(std::filesystem::path file);
   // Writes changes that are not yet in the file.
   ~RegistryStore();
@@ -27,6 +28,9 @@ class RegistryStore {
   LONG SetValue(HKEY key, std::u16string_view name, DWORD type, const BYTE* data, DWORD dataSize);
   LONG DeleteValue(HKEY key, std::u16string_view name);
   LONG CloseKey(HKEY key);
+  // What the user is to be told, once: a damaged file set aside, settings that cannot be saved.
+  // Empty when there is nothing new to tell.
+  std::u16string TakeNotice();
 
  private:
   struct Value {
@@ -49,6 +53,9 @@ class RegistryStore {
   std::string Serialize() const;
   // Writes the whole registry atomically; on failure errno tells why and the old file stands.
   bool Save();
+  // Says on standard error, and keeps for TakeNotice, that changes cannot be saved (errno tells
+  // why); only the first time.
+  void TellSaveFailed();
 
   std::mutex mutex_;
   std::filesystem::path file_;
@@ -56,4 +63,6 @@ class RegistryStore {
   std::map<std::uintptr_t, std::u16string> handles_;  // open key -> folded path
   std::uintptr_t nextHandle_ = 0x1000;
   bool dirty_ = false;
+  bool saveFailureTold_ = false;
+  std::u16string notice_;
 };

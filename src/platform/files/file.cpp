@@ -63,9 +63,11 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPVOID, DWORD disposition,
     Fail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  // Opened without waiting: a named pipe without a writer would hold the caller for good. Reads
+  // and writes wait as usual once it is open.
   int fd;
   do {
-    fd = ::open(native->c_str(), *flags, 0666);
+    fd = ::open(native->c_str(), *flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == EEXIST)
@@ -76,7 +78,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPVOID, DWORD disposition,
   }
   UniqueFd owned(fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     Fail(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
