@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShippedResources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "src" / "resources";
+const fs::path kShippedResources = FOLIAN_RESOURCE_DIR;
 
 struct Topic {
   UINT stringId;
