@@ -1,8 +1,9 @@
 // Any bytes as a PDF document on the headless device's smallest screen. The source either refuses
 // it with a clear status (damaged, or protected without the password) or opens it; an encrypted
 // one is opened again with the password of the seeds ("fuzz"). An opened document paginates to an
-// end; a complete pagination has a page map that follows the rules of a PDF pagination within the
-// document's pages, and every screen lays out within its lines and takes all its text.
+// end. A document without pages has no screens; for one with pages a complete pagination has a
+// page map that follows the rules of a PDF pagination within the document's pages, and every
+// screen lays out within its lines and takes all its text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(harness.WaitForPagination(), "pagination ends");
   const int paginated = source->paginationStatus.load();
   Require(paginated == kPaginationComplete || paginated == kPaginationFailed, "pagination completes or fails");
-  if (paginated == kPaginationComplete) {
+  if (paginated == kPaginationComplete && source->PdfPageCount() == 0) {
+    // A document without pages opens and has no screens, which the viewer shows as empty.
+    Require(source->pageCount.load() == 0 && source->GetScreen(0) == nullptr, "no pages, no screens");
+  } else if (paginated == kPaginationComplete) {
     const std::vector<PageMapEntry> entries = SourceHarness::Entries(*source);
     const int screens = source->pageCount.load();
     Require(entries.size() == static_cast<std::size_t>(screens) + 1, "a start for every screen");
