@@ -85,8 +85,8 @@ bool IsValidUtf8(std::string_view bytes) {
 
 void CheckNarrow(UINT codePage, std::string_view bytes) {
   const std::u16string wide = Decode(codePage, bytes);
-  // One byte makes at most one unit; four bytes, the longest character, make two.
-  Require(wide.size() <= bytes.size() && 2 * wide.size() >= bytes.size(), "decoded length within bounds");
+  // One byte makes at most one unit; three bytes, the longest character of one unit, make one.
+  Require(wide.size() <= bytes.size() && 3 * wide.size() >= bytes.size(), "decoded length within bounds");
   if (codePage == CP_1252) Require(wide.size() == bytes.size(), "Windows-1252 decodes byte for unit");
 
   // Character by character, as the decoder reads them, the same text.
