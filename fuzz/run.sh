@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs every fuzz target for SECONDS (default 60) on a copy of its seed
-# corpus (fuzz/corpus/NAME for the target NAME_fuzz), with its dictionary (fuzz/NAME.dict) when it
-# has one. Fails on any finding, an input that takes 3 s included (a loader of a few kilobytes
-# that slow is stuck); the inputs that made one are kept in build/fuzz/findings/NAME/.
+# corpus (fuzz/corpus/NAME for the target NAME_fuzz), with its dictionary (fuzz/NAME.dict) and its
+# own options (fuzz/NAME.options, one line of libFuzzer flags) when it has them. Fails on any
+# finding, an input that takes 3 s included (an input of a few kilobytes that slow is stuck); the
+# inputs that made one are kept in build/fuzz/findings/NAME/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -20,6 +21,7 @@ for target in build/fuzz/fuzz/*_fuzz; do
   mkdir -p "$findings"
   options=(-max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
   if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
+  if [ -f "fuzz/$name.options" ]; then read -r -a own <"fuzz/$name.options" && options+=("${own[@]}"); fi
   echo "== $name for ${seconds} s"
   if "$target" "${options[@]}" "$corpus"; then
     passed=$((passed + 1))

@@ -64,9 +64,14 @@ std::optional<DeviceClock::Duration> DurationOf(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || value < 0) return std::nullopt;
   const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
-  if (unit == "ms") return DeviceClock::Duration(value);
-  if (unit == "s") return std::chrono::seconds(value);
-  if (unit == "m") return std::chrono::minutes(value);
+  // The count is checked against the limit in its own unit, before a conversion could overflow.
+  const auto within = [value](auto limit) -> std::optional<DeviceClock::Duration> {
+    if (value > limit.count()) return std::nullopt;
+    return decltype(limit)(value);
+  };
+  if (unit == "ms") return within(KeyScriptWaitLimit);
+  if (unit == "s") return within(std::chrono::duration_cast<std::chrono::seconds>(KeyScriptWaitLimit));
+  if (unit == "m") return within(std::chrono::duration_cast<std::chrono::minutes>(KeyScriptWaitLimit));
   return std::nullopt;
 }
 

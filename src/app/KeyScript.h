@@ -13,11 +13,13 @@
 inline constexpr std::chrono::seconds PaginationWaitLimit{600};
 // How long "wait=screen" waits in real time at most.
 inline constexpr std::chrono::seconds ScreenWaitLimit{10};
+// The longest wait of device time an item may ask for; a longer one is refused as unknown.
+inline constexpr DeviceClock::Duration KeyScriptWaitLimit = std::chrono::hours(24);
 
 // Items are separated by commas or white space:
 //   Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A .. Ctrl+Z
 //   text=WORDS         types WORDS (no commas or spaces; "_" types a space)
-//   wait=61s, wait=500ms, wait=2m   lets that much device time pass, timer by timer
+//   wait=61s, wait=500ms, wait=2m   lets that much device time pass (a day at most), timer by timer
 //   wait=pagination    waits (in real time, bounded) until the open document's pagination has
 //                      ended and its message has been handled
 //   wait=search        waits (in real time, bounded) until a running search has ended, the

@@ -219,22 +219,37 @@ void LowerNarrow(char* text, int length) {
   if (text == nullptr || length <= 0) return;
   const std::string_view view(text, static_cast<std::size_t>(length));
   const bool utf8 = GetACP() == CP_UTF8;
-  for (std::size_t pos = 0; pos < view.size();) {
-    const AnsiChar ch = DecodeAnsiChar(utf8 ? CP_UTF8 : CP_1252, view, pos);
-    const std::size_t at = pos;
-    pos += static_cast<std::size_t>(ch.length);
-    const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(ch.codePoint)));
-    if (lower == ch.codePoint) continue;
-    if (!utf8 || ch.stray) {
-      const int byte = Cp1252Byte(lower);
-      if (byte < 0) continue;
-      const char before = text[at];
-      text[at] = static_cast<char>(byte);
-      if (ch.stray && !StillStray(view, at)) text[at] = before;
-      continue;
+  // A stray byte is kept when its lower case would join the bytes around it as they are when it
+  // is reached; a stray byte after it may change later in the same pass and lift that. Another
+  // pass then lowers what can be lowered now, until a pass keeps nothing that a change could have
+  // freed, so the text that comes out lower-cases to itself. Each stray byte changes at most once.
+  for (bool again = true; again;) {
+    bool keptStray = false;
+    bool changedStray = false;
+    for (std::size_t pos = 0; pos < view.size();) {
+      const AnsiChar ch = DecodeAnsiChar(utf8 ? CP_UTF8 : CP_1252, view, pos);
+      const std::size_t at = pos;
+      pos += static_cast<std::size_t>(ch.length);
+      const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(ch.codePoint)));
+      if (lower == ch.codePoint) continue;
+      if (!utf8 || ch.stray) {
+        const int byte = Cp1252Byte(lower);
+        if (byte < 0) continue;
+        const char before = text[at];
+        text[at] = static_cast<char>(byte);
+        if (!ch.stray) continue;
+        if (StillStray(view, at)) {
+          changedStray = true;
+        } else {
+          text[at] = before;
+          keptStray = true;
+        }
+        continue;
+      }
+      if (U8_LENGTH(lower) != ch.length) continue;
+      std::int32_t written = 0;
+      U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(text + at), written, lower);
     }
-    if (U8_LENGTH(lower) != ch.length) continue;
-    std::int32_t written = 0;
-    U8_APPEND_UNSAFE(reinterpret_cast<std::uint8_t*>(text + at), written, lower);
+    again = keptStray && changedStray;
   }
 }

@@ -68,6 +68,22 @@ bool PeerIsOurUser(int socket);
 bool ReadFully(int socket, void* buffer, std::size_t size, PeerDeadline deadline, int cancel = -1);
 bool WriteFully(int socket, const void* data, std::size_t size, PeerDeadline deadline, int cancel = -1);
 
+// One request as a listener reads it.
+struct PeerRequest {
+  PeerRequestHeader header{};
+  std::u16string data;  // the header's byteCount bytes (an odd count leaves the last unit's high byte 0)
+};
+
+enum class PeerRead {
+  Unanswered,  // the stream ended, failed or timed out before a whole request: nothing is answered
+  Refused,     // a whole request that the listener does not accept: it answers "refused"
+  Accepted,    // a probe or a front request without data, or a NUL-terminated UTF-16 path with dwData 1
+};
+
+// Reads one request from a connection, and no byte past it. A header with another magic or more
+// than kPeerMaxDataBytes of data is refused before its data.
+PeerRead ReadPeerRequest(int connection, PeerDeadline deadline, int cancel, PeerRequest& request);
+
 // Sends one request to the listener at `path` and waits for its answer; nullopt when there is no
 // listener of our user or no well-formed answer comes in time.
 std::optional<PeerAnswer> AskPeer(const std::filesystem::path& path, PeerRequestKind kind, std::uint64_t dwData,

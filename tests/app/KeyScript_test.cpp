@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"text=Two_Words", 0, u"Two Words", 0ms, false},
                       StepCase{"wait=500ms", 0, u"", 500ms, false}, StepCase{"wait=61s", 0, u"", 61s, false},
                       StepCase{"WAIT=2m", 0, u"", 2min, false}, StepCase{"wait=0s", 0, u"", 0ms, false},
+                      StepCase{"wait=1440m", 0, u"", 24h, false}, StepCase{"wait=86400000ms", 0, u"", 24h, false},
                       StepCase{"wait=Pagination", 0, u"", 0ms, true}, StepCase{"wait=search", 0, u"", 0ms, true},
                       StepCase{"wait=screen", 0, u"", 0ms, true}));
 
@@ -82,8 +83,11 @@ TEST(KeyScript, ItemsAreSeparatedByCommasAndWhiteSpace) {
 }
 
 TEST(KeyScript, UnknownItemIsRefusedByName) {
-  const char* const refused[] = {"Bogus",   "F3",    "10",       "Ctrl+1", "Ctrl+AB", "Alt+A",
-                                 "wait=5h", "wait=", "wait=-1s", "wait=s", "text=",   "wait=later"};
+  const char* const refused[] = {"Bogus", "F3", "10", "Ctrl+1", "Ctrl+AB", "Alt+A", "wait=5h", "wait=", "wait=-1s",
+                                 "wait=s", "text=", "wait=later",
+                                 // Longer than a day, and counts whose milliseconds overflow.
+                                 "wait=1441m", "wait=86401s", "wait=86400001ms", "wait=9223372036854775807m",
+                                 "wait=153722867280913m", "wait=9223372036854776s", "wait=99999999999999999999s"};
   for (const char* item : refused) {
     std::string error;
     const std::string script = std::string("Left,") + item + ",Right";

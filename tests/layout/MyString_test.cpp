@@ -260,6 +260,29 @@ TEST(MyString, LowerNarrowUtf8) {
   LowerNarrow(nullptr);
 }
 
+// A stray byte kept because of a neighbour that a later stray byte's change frees is lowered too,
+// so lower-cased text lower-cases to itself.
+TEST(MyString, LowerNarrowUtf8LowersToItself) {
+  const struct {
+    std::string_view text;
+    std::string_view lower;
+  } cases[] = {
+      // Stray À would start a sequence as à with the stray Ÿ after it, until Ÿ becomes ÿ.
+      {"\xC0\xAF\x9F\xA0", "\xE0\xAF\xFF\xA0"},
+      // The input the code-page fuzz target found it with.
+      {std::string_view("F\x81\0,)\0\0\0\0\0\x8D\x8F\x90\x9D\xC0\xAF\x9F\xA0\xC0\xC1\xF5\xFF\xED", 23),
+       std::string_view("f\x81\0,)\0\0\0\0\0\x8D\x8F\x90\x9D\xE0\xAF\xFF\xA0\xE0\xE1\xF5\xFF\xED", 23)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    std::string text(c.text);
+    LowerNarrow(text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(text, c.lower);
+    LowerNarrow(text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(text, c.lower);
+  }
+}
+
 class MyStringDeviceTest : public DeviceTest {};
 
 TEST_F(MyStringDeviceTest, LowerNarrowWindows1252) {

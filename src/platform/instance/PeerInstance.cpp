@@ -18,25 +18,6 @@
 
 namespace {
 
-// A request whose data may be read: anything else is refused before its data.
-bool IsFramed(const PeerRequestHeader& header) {
-  return header.magic == kPeerMagic && header.byteCount <= kPeerMaxDataBytes;
-}
-
-// What the listener accepts: a probe or a front request without data, or a NUL-terminated UTF-16
-// path with dwData 1.
-bool IsAcceptable(const PeerRequestHeader& header, const std::u16string& data) {
-  switch (static_cast<PeerRequestKind>(header.kind)) {
-    case PeerRequestKind::Probe:
-    case PeerRequestKind::BringToFront:
-      return header.byteCount == 0;
-    case PeerRequestKind::CopyData:
-      return header.dwData == kPeerOpenPath && header.byteCount >= 2 && header.byteCount % 2 == 0 &&
-             data.back() == u'\0';
-  }
-  return false;
-}
-
 // A socket bound at `path` with mode 0600 and listening. It is bound under a name of this process,
 // given its mode there and renamed into place, so it is never reachable with a wider mode and a
 // left-over file is replaced in one step.
@@ -154,14 +135,11 @@ void PeerListener::Run() {
 void PeerListener::Serve(int connection) {
   if (!PeerIsOurUser(connection)) return;
   const PeerDeadline deadline = std::chrono::steady_clock::now() + kPeerRequestTimeout;
-  PeerRequestHeader header{};
-  if (!ReadFully(connection, &header, sizeof header, deadline, stop_.Get())) return;
-  PeerAnswer answer{kPeerMagic, 0, 0};
-  if (IsFramed(header)) {
-    std::u16string data((header.byteCount + 1) / 2, u'\0');
-    if (!ReadFully(connection, data.data(), header.byteCount, deadline, stop_.Get())) return;
-    if (IsAcceptable(header, data)) answer = Handle(header, data);
-  }
+  PeerRequest request;
+  const PeerRead read = ReadPeerRequest(connection, deadline, stop_.Get(), request);
+  if (read == PeerRead::Unanswered) return;
+  const PeerAnswer answer =
+      read == PeerRead::Accepted ? Handle(request.header, request.data) : PeerAnswer{kPeerMagic, 0, 0};
   WriteFully(connection, &answer, sizeof answer, deadline, stop_.Get());
 }
 

@@ -35,6 +35,23 @@ std::optional<sockaddr_un> SocketAddress(const std::filesystem::path& path) {
   return address;
 }
 
+// A request whose data may be read: anything else is refused before its data.
+bool IsFramed(const PeerRequestHeader& header) {
+  return header.magic == kPeerMagic && header.byteCount <= kPeerMaxDataBytes;
+}
+
+bool IsAcceptable(const PeerRequestHeader& header, const std::u16string& data) {
+  switch (static_cast<PeerRequestKind>(header.kind)) {
+    case PeerRequestKind::Probe:
+    case PeerRequestKind::BringToFront:
+      return header.byteCount == 0;
+    case PeerRequestKind::CopyData:
+      return header.dwData == kPeerOpenPath && header.byteCount >= 2 && header.byteCount % 2 == 0 &&
+             data.back() == u'\0';
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string PeerSocketName(std::u16string_view className) {
@@ -134,4 +151,15 @@ std::optional<PeerAnswer> AskPeer(const std::filesystem::path& path, PeerRequest
     return std::nullopt;
   }
   return answer;
+}
+
+PeerRead ReadPeerRequest(int connection, PeerDeadline deadline, int cancel, PeerRequest& request) {
+  request = PeerRequest{};
+  if (!ReadFully(connection, &request.header, sizeof request.header, deadline, cancel)) return PeerRead::Unanswered;
+  if (!IsFramed(request.header)) return PeerRead::Refused;
+  request.data.assign((request.header.byteCount + 1) / 2, u'\0');
+  if (!ReadFully(connection, request.data.data(), request.header.byteCount, deadline, cancel)) {
+    return PeerRead::Unanswered;
+  }
+  return IsAcceptable(request.header, request.data) ? PeerRead::Accepted : PeerRead::Refused;
 }
