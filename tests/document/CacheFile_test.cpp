@@ -466,7 +466,10 @@ const CacheCase kCacheCases[] = {
     {"lines per screen", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.linesPerScreen; }},
     {"font digest", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.fontDigest ^= 1; }},
     {"fingerprint of another format", kBothKinds, Outcome::Stale,
-     [](CacheEdit& e) { e.fields.fingerprint.format = 2; }},
+     [](CacheEdit& e) { e.fields.fingerprint.format = kFingerprintFormat + 1; }},
+    // A map made before line ends could join lines forms other screens.
+    {"fingerprint of the line rules before", kBothKinds, Outcome::Stale,
+     [](CacheEdit& e) { e.fields.fingerprint.format = kLineRulesVersion - 1; }},
     {"oldest version INT_MIN, no version known", kBothKinds, Outcome::Rejected,
      [](CacheEdit& e) {
        e.oldest = INT_MIN;

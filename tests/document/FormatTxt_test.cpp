@@ -139,7 +139,8 @@ TEST_P(TextSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTh
 
   const ScreensRead read = ReadAllScreens();
   EXPECT_EQ(read.text, text);
-  EXPECT_EQ(read.shown, WithoutCarriageReturns(VisibleText(AnsiToWide(text), ignoreLineBreaks)));
+  EXPECT_EQ(ComparableShown(read.shown, ignoreLineBreaks),
+            ComparableShown(VisibleText(AnsiToWide(text), ignoreLineBreaks), ignoreLineBreaks));
   EXPECT_LE(read.longestLine, MaxLineCharacters);
   if (font.height == -4) {
     EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";

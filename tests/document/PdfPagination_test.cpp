@@ -100,6 +100,7 @@ class PdfPaginationTest : public SourceTest {
                          font,
                          9,
                          true,
+                         RunningLines{},
                          [] { return false; },
                          [&entries](const PageMapEntry& e) { entries.emplace_back(e.page, e.offset, e.ownOffset); },
                          extractors};
