@@ -84,15 +84,18 @@ struct CFolianApp::SearchSession {
 void CFolianApp::SearchSessionDeleter::operator()(SearchSession* session) const { delete session; }
 
 bool CFolianApp::MarkMatches(CTextBufor& text) {
-  std::u16string_view screen = ComparableText(text, MatchCase != 0);
   // With "Ignore Line Breaks" the screen is compared as it reads, and each match mapped back to
   // the characters of the screen's text that it stands for.
   std::u16string reading;
   std::vector<int> sources;
   const bool joined = Document->ignoreLineBreaks != 0;
+  std::u16string_view screen;
   if (joined) {
-    ReadingText(screen, Document->screenStartsLine, Document->RunningHeads(), reading, sources);
+    CSearchMatcher::ComparableReading(text, MatchCase != 0, Document->screenStartsLine, Document->RunningHeads(),
+                                      reading, sources);
     screen = reading;
+  } else {
+    screen = ComparableText(text, MatchCase != 0);
   }
   const auto source = [&](std::ptrdiff_t i) {
     if (!joined) return static_cast<int>(i);

@@ -159,11 +159,31 @@ bool CSearchMatcher::WideMatches(CTextBufor& text) const {
          std::u16string_view::npos;
 }
 
-bool CSearchMatcher::ReadingMatches(CTextBufor& text) const {
-  if (!matchCase_ && text.Data() != nullptr) LowerNarrow(text.Data(), text.Length());
+void CSearchMatcher::ComparableReading(CTextBufor& text, bool matchCase, bool startsLine,
+                                       const RunningLines* runningLines, std::u16string& reading,
+                                       std::vector<int>& sources) {
+  reading.clear();
+  sources.clear();
   const WCHAR* wide = text.GetWide();
-  if (wide == nullptr) return false;
-  ReadingText(std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())), true, &runningLines_, reading_,
-              sources_);
+  if (wide == nullptr) return;
+  ReadingText(std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())), startsLine, runningLines, reading,
+              sources);
+  if (matchCase || text.Data() == nullptr) return;
+  LowerNarrow(text.Data(), text.Length());
+  const WCHAR* lowered = text.GetWide();
+  if (lowered == nullptr) {
+    reading.clear();
+    sources.clear();
+    return;
+  }
+  // Lower-casing keeps every character's place; a line end read as a space stays one.
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    const WCHAR c = lowered[sources[i]];
+    if (c != u'\n' && c != u'\r') reading[i] = c;
+  }
+}
+
+bool CSearchMatcher::ReadingMatches(CTextBufor& text) const {
+  ComparableReading(text, matchCase_, true, &runningLines_, reading_, sources_);
   return reading_.find(wanted_) != std::u16string::npos;
 }

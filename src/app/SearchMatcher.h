@@ -43,6 +43,13 @@ class CSearchMatcher {
   // can fall inside, before its reading text is made.
   void ReadAsJoined(const RunningLines* runningLines);
 
+  // The reading text of a screen's narrow text as the search compares it, with the source
+  // position of each character (ReadingText): read from the text as it stands, since a letter's
+  // case decides a hyphen's join, then lower-cased as the text is when case does not matter (the
+  // narrow text is lower-cased in place then).
+  static void ComparableReading(CTextBufor& text, bool matchCase, bool startsLine, const RunningLines* runningLines,
+                                std::u16string& reading, std::vector<int>& sources);
+
   // True when the search text is ASCII alone and screens are compared as they are, so Find may be
   // used on any bytes.
   bool Bytewise() const { return bytewise_ && !joined_; }

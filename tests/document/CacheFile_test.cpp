@@ -183,8 +183,11 @@ TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
     Attach(&source);
     const LOGFONTW font = MakeFont(u"DejaVu Sans", -14);
     source.SetFont(font);
+    // One line of the screen a line of the page: the lines are not joined.
+    source.SetIgnoreLineBreaks(0);
     ASSERT_TRUE(WaitForPagination());
-    // Lines per screen set by hand: 3, 4 and 3 lines (the last is the page's form feed).
+    // Lines per screen set by hand: 3, 4 and 4 lines (the last two are the page's blank line and
+    // its form feed).
     source.linesPerScreen = 4;
     source.StartPagination();
     ASSERT_TRUE(WaitForPagination());

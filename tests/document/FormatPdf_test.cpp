@@ -158,10 +158,14 @@ TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {
 TEST_F(FormatPdfTest, OnePageOfTwoAndAHalfScreens) {
   const int lines = LinesPerScreen(kSans14);
   ASSERT_GE(lines, 4);
-  // The first screen holds lines - 1 lines, the second lines, the third half of that.
+  // The first screen holds lines - 1 lines, the second lines, the third half of that and the
+  // page's blank line and form feed.
   const PdfPage page = ShortLines(lines - 1 + lines + lines / 2);
   ASSERT_LE(page.size(), 38u) << "the page holds every line";
   auto source = Paginate(WritePdf("one.pdf", {page}));
+  // One line of the screen a line of the page: the lines are not joined.
+  source->SetIgnoreLineBreaks(0);
+  ASSERT_TRUE(WaitForPagination());
 
   const std::string text = PopplerText({page});
   auto after = [&](int lineCount) {
@@ -241,13 +245,13 @@ TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreI
   }
   pages.push_back({"Field Notes, the last words", "", "", "The end."});
   const auto path = WritePdf("notes.pdf", pages);
-  // The laid-out lines of every screen, each without the spaces it ends in, joined by one space.
+  // The laid-out lines of every screen, each without the spaces it ends in, joined by "|".
   const auto reading = [this](CFormat_General& source) {
     std::u16string text;
     for (int i = 0; i < source.pageCount.load(); ++i) {
       for (std::u16string line : LayOut(i).texts) {
         while (!line.empty() && line.back() == u' ') line.pop_back();
-        text += line + u' ';
+        text += line + u'|';
       }
     }
     return text;
@@ -258,10 +262,15 @@ TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreI
     source->SetIgnoreLineBreaks(ignore);
     ASSERT_TRUE(WaitForPagination());
     const std::u16string read = reading(*source);
-    const std::u16string paragraph =
-        u"The river rose in the night and the ferry kept to its side of the water until "
-        u"morning on day 3.";
-    EXPECT_EQ(read.find(paragraph) != std::u16string::npos, ignore == 1);
+    std::u16string spaced = read;
+    std::replace(spaced.begin(), spaced.end(), u'|', u' ');
+    // Joined, the paragraph reads as one, and the lines of the screen no longer end where the
+    // page's lines do; kept, they do.
+    EXPECT_NE(spaced.find(u"The river rose in the night and the ferry kept to its side of the water until morning on "
+                          u"day 3."),
+              std::u16string::npos);
+    EXPECT_EQ(read.find(u"the|ferry") == std::u16string::npos, ignore == 1);
+    EXPECT_EQ(read.find(u"water|until") == std::u16string::npos, ignore == 1);
     EXPECT_EQ(read.find(u"Field Notes, page") == std::u16string::npos, ignore == 1);
     EXPECT_EQ(read.find(u"- 30 -") == std::u16string::npos, ignore == 1);
     EXPECT_NE(read.find(u"Field Notes, the last words"), std::u16string::npos);
