@@ -71,7 +71,9 @@ LineEnd LineEndAt(const WCHAR* text, int length, int at) {
   return found;
 }
 
-bool IsLineEndOrBlank(WCHAR c) { return IsLineEnd(c) || c == u' ' || c == u'\t' || c == u'\f'; }
+// A line that starts with one of these keeps its own line: it is empty, indented (verse, code, a
+// list) or begins a page.
+bool KeepsItsLine(WCHAR first) { return IsLineEnd(first) || first == u' ' || first == u'\t' || first == u'\f'; }
 
 // The character a joined line end reads as at `i` (a line-end character of a joined line end):
 // a space for the line feed or lone carriage return of one joined as a space, else itself (no
@@ -251,7 +253,7 @@ LineEndReading ReadLineEnd(const WCHAR* text, int length, int at, const RunningL
     return reading;
   }
   const WCHAR first = text[next];
-  if (IsLineEndOrBlank(first)) return reading;
+  if (KeepsItsLine(first)) return reading;
   const bool running = runningLines != nullptr && !runningLines->Empty();
   const int limit = running ? length : std::min(length, next + 3);
   int end = next;
