@@ -193,7 +193,7 @@ int AvailableLineWidth() { return GetSystemMetrics(SM_CXSCREEN) - 5 * GetSystemM
 std::u16string RunningLines::Shape(std::u16string_view line) {
   std::u16string shape;
   for (const char16_t c : line) {
-    if (c == u'\f' || c == CarriageReturn) continue;
+    if (c == u'\f' || c == CarriageReturn || c == u' ' || c == u'\t') continue;
     const bool digit = c >= u'0' && c <= u'9';
     if (digit && !shape.empty() && shape.back() == u'#') continue;
     shape += digit ? u'#' : c;

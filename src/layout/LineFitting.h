@@ -80,7 +80,8 @@ struct LineFit {
 int AvailableLineWidth();
 
 // Running heads and feet of a document (a title, a page number with words around it), as shapes:
-// a line's text without form feeds and carriage returns, each run of digits written as one '#'.
+// a line's text without form feeds, carriage returns, spaces and tabs (the engine sets "- 7 -" as
+// "-7-" but "- 17 -" as it stands), each run of digits written as one '#'.
 // "Ignore Line Breaks" passes over a whole line of that shape, as it passes over short lines.
 class RunningLines {
  public:

@@ -778,7 +778,7 @@ class SearchMatcherTest : public DeviceTest {};
 TEST_F(SearchMatcherTest, JoinedScreensAreComparedAsTheyRead) {
   StartDevice(nullptr, CodePage::Utf8);
   RunningLines running;
-  running.Add(u"Report, page #");
+  running.Add(RunningLines::Shape(u"Report, page 1"));
   struct Case {
     std::u16string_view wanted;
     std::string_view screen;

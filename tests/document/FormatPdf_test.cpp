@@ -275,7 +275,7 @@ TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreI
     EXPECT_EQ(read.find(u"- 30 -") == std::u16string::npos, ignore == 1);
     EXPECT_NE(read.find(u"Field Notes, the last words"), std::u16string::npos);
     ASSERT_NE(source->RunningHeads(), nullptr);
-    EXPECT_EQ(source->RunningHeads()->Shapes(), (std::vector<std::u16string>{u"- # -", u"Field Notes, page #"}));
+    EXPECT_EQ(source->RunningHeads()->Shapes(), (std::vector<std::u16string>{u"-#-", u"FieldNotes,page#"}));
   }
 }
 

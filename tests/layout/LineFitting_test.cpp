@@ -217,7 +217,7 @@ TEST(RunningLinesTest, FindsTheLinesThatMostPagesBeginOrEndWith) {
   for (int n = 1; n <= 5; ++n) pages.push_back(page(n, u"Body text of the page\nthat goes on"));
   pages.push_back(u"Appendix\nwithout the running lines\n\n\f");
   const RunningLines found = RunningLines::Find(pages);
-  EXPECT_EQ(found.Shapes(), (std::vector<std::u16string>{u"- # -", u"Annual Report #"}));
+  EXPECT_EQ(found.Shapes(), (std::vector<std::u16string>{u"-#-", u"AnnualReport#"}));
   EXPECT_TRUE(found.Holds(u"\fAnnual Report 12"));
   EXPECT_TRUE(found.Holds(u"- 1234 -"));
   EXPECT_FALSE(found.Holds(u"Annual Report"));
@@ -225,12 +225,15 @@ TEST(RunningLinesTest, FindsTheLinesThatMostPagesBeginOrEndWith) {
   // Lines on fewer than most pages, or a single page, are no running lines.
   EXPECT_TRUE(RunningLines::Find({pages[0], pages[5]}).Empty());
   EXPECT_TRUE(RunningLines::Find({pages[0]}).Empty());
-  EXPECT_EQ(RunningLines::Shape(u"\fPage 10 of 250\r"), u"Page # of #");
+  EXPECT_EQ(RunningLines::Shape(u"\fPage 10 of 250\r"), u"Page#of#");
+  // Spacing does not count: the engine sets a short page number closer than a long one.
+  EXPECT_TRUE(found.Holds(u"-7-"));
+  EXPECT_TRUE(found.Holds(u"AnnualReport 7"));
 }
 
 TEST_F(LineFittingTest, RunningHeadIsPassedOverWholeAsAWholeLine) {
   RunningLines running;
-  running.Add(u"Annual Report #");
+  running.Add(RunningLines::Shape(u"Annual Report 1"));
   const std::u16string text = u"Annual Report 12\nBody text\nAnnual Report 12 says\n";
   const int size = static_cast<int>(text.size());
   const LineFit head = FitLine(dc(), text.data(), size, AvailableLineWidth(), true, true, &running);
@@ -277,7 +280,7 @@ TEST(ReadingTextTest, ReadsLikeTheLaidOutLines) {
     }
   }
   RunningLines running;
-  running.Add(u"Report #");
+  running.Add(RunningLines::Shape(u"Report 1"));
   std::u16string reading;
   std::vector<int> sources;
   ReadingText(u"last line\n\n\fReport 4\n\nfirst line", true, &running, reading, sources);
