@@ -55,7 +55,9 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     if (wide == nullptr) return Failed(i, "no_wide_text");
     const std::u16string_view text(wide, static_cast<std::size_t>(screen->WideLength()));
     layout.SetMaxLines(source.linesPerScreen);
-    const int consumed = layout.Format(dc.Get(), text, source.ignoreLineBreaks != 0, source.screenStartsLine);
+    const bool ignoreLineBreaks = source.ignoreLineBreaks != 0;
+    const int consumed = layout.Format(dc.Get(), text, ignoreLineBreaks, source.screenStartsLine,
+                                       ignoreLineBreaks ? source.RunningHeads() : nullptr);
     if (layout.LineCount() > source.linesPerScreen)
       return Failed(i, Pair("lines", layout.LineCount(), source.linesPerScreen));
     if (consumed != static_cast<int>(text.size()))
@@ -63,7 +65,8 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     if (layout.LineCount() == 0 && screens > 1) return Failed(i, "screen_shows_nothing");
     for (int line = 0; line < layout.LineCount(); ++line) {
       const CFormatedLine& laidOut = layout.Line(line);
-      shown += WithoutCarriageReturns(std::u16string_view(laidOut.Text(), static_cast<std::size_t>(laidOut.Length())));
+      shown += ComparableShown(std::u16string_view(laidOut.Text(), static_cast<std::size_t>(laidOut.Length())),
+                               source.ignoreLineBreaks != 0);
     }
 
     if (source.GetScreenText(i, narrow) != 0) return Failed(i, "screen_text_not_available");
@@ -85,9 +88,12 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
     return Failed(screens, "text_missing_after_byte=" + std::to_string(offset));
   }
   // What the lines show must be the document's text less only what the reading options leave
-  // out, worked out without the layout.
-  const std::u16string visible =
-      WithoutCarriageReturns(VisibleText(AnsiToWide(document), source.ignoreLineBreaks != 0));
+  // out, worked out without the layout. A line end that joins lines shows as a space or as nothing,
+  // so blanks are not compared with the option on.
+  const bool ignoreLineBreaks = source.ignoreLineBreaks != 0;
+  const std::u16string visible = ComparableShown(
+      VisibleText(AnsiToWide(document), ignoreLineBreaks, ignoreLineBreaks ? source.RunningHeads() : nullptr),
+      ignoreLineBreaks);
   if (shown != visible) {
     std::size_t at = 0;
     while (at < shown.size() && at < visible.size() && shown[at] == visible[at]) ++at;

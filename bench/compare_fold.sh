@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares plain-text pagination with `fold -s -w 40` on the same generated prose, 30 MiB and
 # 200 MiB, in one run on one machine: CPU time and peak resident memory of both programs, and the
-# ratios. fold breaks the same text into lines at spaces by counting characters; folian-paginate
+# ratios; folian-paginate with "Ignore Line Breaks" off (the default) and on. fold breaks the same text into lines at spaces by counting characters; folian-paginate
 # measures every character in the font and finds the screens.
 #
 # Usage: bench/compare_fold.sh [BUILD_DIR]     (default: build/release; RUNS=3)
@@ -54,23 +54,27 @@ for mib in "${sizes[@]}"; do
     timed "fold_$mib" fold -s -w 40 "$file"
     rm -f "$work/fold_$mib.out"
     timed "paginate_$mib" "$paginate" "$file"
+    timed "joined_$mib" "$paginate" --ignore-line-breaks 1 "$file"
   done
 done
 
 echo "runs=$runs machine_load=$(cut -d' ' -f1 /proc/loadavg) cpus=$(nproc)"
 for mib in "${sizes[@]}"; do
   fold_cpu=$(median "$work/fold_$mib.times" 2)
-  paginate_cpu=$(median "$work/paginate_$mib.times" 2)
   fold_best=$(least "$work/fold_$mib.times" 2)
-  paginate_best=$(least "$work/paginate_$mib.times" 2)
   fold_rss=$(median "$work/fold_$mib.times" 3)
-  paginate_rss=$(median "$work/paginate_$mib.times" 3)
-  screens=$(grep -o 'screens=[0-9]*' "$work/paginate_$mib.out" | head -n 1 | cut -d= -f2)
   echo "text_${mib}_MiB fold cpu_ms=$fold_cpu best_cpu_ms=$fold_best wall_ms=$(median "$work/fold_$mib.times" 1)" \
     "rss_KiB=$fold_rss"
-  echo "text_${mib}_MiB folian-paginate cpu_ms=$paginate_cpu best_cpu_ms=$paginate_best" \
-    "wall_ms=$(median "$work/paginate_$mib.times" 1) rss_KiB=$paginate_rss screens=$screens"
-  echo "text_${mib}_MiB ratio paginate/fold cpu=$(ratio "$paginate_cpu" "$fold_cpu")x" \
-    "best_cpu=$(ratio "$paginate_best" "$fold_best")x goal=1.00x" \
-    "rss_MiB=$(awk -v k="$paginate_rss" 'BEGIN { printf "%.1f", k / 1024 }') goal_rss_MiB=40"
+  for run in paginate joined; do
+    label=folian-paginate
+    [ "$run" = joined ] && label="folian-paginate --ignore-line-breaks 1"
+    cpu=$(median "$work/${run}_$mib.times" 2)
+    best=$(least "$work/${run}_$mib.times" 2)
+    rss=$(median "$work/${run}_$mib.times" 3)
+    screens=$(grep -o 'screens=[0-9]*' "$work/${run}_$mib.out" | head -n 1 | cut -d= -f2)
+    echo "text_${mib}_MiB $label cpu_ms=$cpu best_cpu_ms=$best wall_ms=$(median "$work/${run}_$mib.times" 1)" \
+      "rss_KiB=$rss screens=$screens"
+    echo "text_${mib}_MiB ratio $run/fold cpu=$(ratio "$cpu" "$fold_cpu")x best_cpu=$(ratio "$best" "$fold_best")x" \
+      "goal=1.00x rss_MiB=$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') goal_rss_MiB=40"
+  done
 done

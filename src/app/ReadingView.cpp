@@ -37,7 +37,9 @@ void CFolianApp::LayOutScreen(CTextBufor& text) {
   const WCHAR* wide = text.GetWide();
   const std::u16string_view screenText =
       wide != nullptr ? std::u16string_view(wide, text.WideLength()) : std::u16string_view();
-  const int consumed = Screen.Format(dc.Get(), screenText, Document->ignoreLineBreaks != 0, Document->screenStartsLine);
+  const bool ignoreLineBreaks = Document->ignoreLineBreaks != 0;
+  const int consumed = Screen.Format(dc.Get(), screenText, ignoreLineBreaks, Document->screenStartsLine,
+                                     ignoreLineBreaks ? Document->RunningHeads() : nullptr);
   Document->SetConsumed(consumed);
 }
 

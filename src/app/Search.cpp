@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/FolianApp.h"
 #include "app/SearchRun.h"
@@ -83,7 +84,23 @@ struct CFolianApp::SearchSession {
 void CFolianApp::SearchSessionDeleter::operator()(SearchSession* session) const { delete session; }
 
 bool CFolianApp::MarkMatches(CTextBufor& text) {
-  const std::u16string_view screen = ComparableText(text, MatchCase != 0);
+  // With "Ignore Line Breaks" the screen is compared as it reads, and each match mapped back to
+  // the characters of the screen's text that it stands for.
+  std::u16string reading;
+  std::vector<int> sources;
+  const bool joined = Document->ignoreLineBreaks != 0;
+  std::u16string_view screen;
+  if (joined) {
+    CSearchMatcher::ComparableReading(text, MatchCase != 0, Document->screenStartsLine, Document->RunningHeads(),
+                                      reading, sources);
+    screen = reading;
+  } else {
+    screen = ComparableText(text, MatchCase != 0);
+  }
+  const auto source = [&](std::ptrdiff_t i) {
+    if (!joined) return static_cast<int>(i);
+    return i >= 0 && i < static_cast<std::ptrdiff_t>(sources.size()) ? sources[static_cast<std::size_t>(i)] : -1;
+  };
   const std::u16string_view wanted(SearchText);
   bool seen = false;
   for (std::size_t i = 0; i + wanted.size() <= screen.size(); ++i) {
@@ -92,8 +109,8 @@ bool CFolianApp::MarkMatches(CTextBufor& text) {
     // The source's positions count characters the layout skipped; the marks count laid-out ones.
     // A highlighted segment leaves its last character in the normal colours, so the mark reaches
     // one character past the match: the whole match shows highlighted.
-    const int from = Screen.LaidOutPosition(static_cast<int>(i));
-    const int last = Screen.LaidOutPosition(static_cast<int>(i + wanted.size()) - 1);
+    const int from = Screen.LaidOutPosition(source(static_cast<std::ptrdiff_t>(i)));
+    const int last = Screen.LaidOutPosition(source(static_cast<std::ptrdiff_t>(i + wanted.size()) - 1));
     if (from >= 0 && last >= from) Screen.MarkRange(from, last + 2);
   }
   return seen;

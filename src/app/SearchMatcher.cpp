@@ -62,6 +62,25 @@ CSearchMatcher::CSearchMatcher(std::u16string_view wanted, bool matchCase) : wan
 
 CSearchMatcher::~CSearchMatcher() = default;
 
+void CSearchMatcher::ReadAsJoined(const RunningLines* runningLines) {
+  joined_ = true;
+  runningLines_ = runningLines != nullptr ? *runningLines : RunningLines{};
+  const std::u16string_view wanted(wanted_);
+  std::size_t best = 0;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < wanted.size();) {
+    std::size_t end = i;
+    while (end < wanted.size() && wanted[end] != u' ' && wanted[end] != u'\t' && wanted[end] != u'-') ++end;
+    const std::size_t stop = end < wanted.size() && wanted[end] == u'-' ? end + 1 : end;
+    if (stop - i > bestLength) {
+      best = i;
+      bestLength = stop - i;
+    }
+    i = std::max(stop, end + 1);
+  }
+  if (bestLength > 0) piece_ = std::make_unique<CSearchMatcher>(wanted.substr(best, bestLength), matchCase_);
+}
+
 std::size_t CSearchMatcher::Find(std::string_view bytes, std::size_t from) const {
   const std::size_t n = needle_.size();
   if (!bytewise_ || n == 0 || bytes.size() < n || from > bytes.size() - n) return std::string_view::npos;
@@ -101,6 +120,16 @@ std::size_t CSearchMatcher::Find(std::string_view bytes, std::size_t from) const
 }
 
 bool CSearchMatcher::ScreenMatches(std::string_view bytes) const {
+  if (joined_) {
+    if (piece_ && !piece_->ScreenMatches(bytes)) return false;
+    CTextBufor text;
+    if (!bytes.empty()) {
+      if (text.Reserve(static_cast<int>(bytes.size()), true) == 0) return false;
+      std::copy(bytes.begin(), bytes.end(), text.Data());
+      text.SetLength(static_cast<int>(bytes.size()));
+    }
+    return ReadingMatches(text);
+  }
   if (bytewise_) return Find(bytes) != std::string_view::npos;
   if (!HasByteBeyondAscii(bytes) || (asciiRun_ && !asciiRun_->ScreenMatches(bytes))) return false;
   CTextBufor text;
@@ -114,6 +143,7 @@ bool CSearchMatcher::ScreenMatches(std::string_view bytes) const {
 
 bool CSearchMatcher::ScreenMatches(CTextBufor& text) const {
   const std::string_view bytes(text.Text() != nullptr ? text.Text() : "", static_cast<std::size_t>(text.Length()));
+  if (joined_) return (!piece_ || piece_->ScreenMatches(bytes)) && ReadingMatches(text);
   if (bytewise_) return Find(bytes) != std::string_view::npos;
   if (!HasByteBeyondAscii(bytes) || (asciiRun_ && !asciiRun_->ScreenMatches(bytes))) return false;
   return WideMatches(text);
@@ -127,4 +157,33 @@ bool CSearchMatcher::WideMatches(CTextBufor& text) const {
   if (wide == nullptr) return false;
   return std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())).find(wanted_) !=
          std::u16string_view::npos;
+}
+
+void CSearchMatcher::ComparableReading(CTextBufor& text, bool matchCase, bool startsLine,
+                                       const RunningLines* runningLines, std::u16string& reading,
+                                       std::vector<int>& sources) {
+  reading.clear();
+  sources.clear();
+  const WCHAR* wide = text.GetWide();
+  if (wide == nullptr) return;
+  ReadingText(std::u16string_view(wide, static_cast<std::size_t>(text.WideLength())), startsLine, runningLines, reading,
+              sources);
+  if (matchCase || text.Data() == nullptr) return;
+  LowerNarrow(text.Data(), text.Length());
+  const WCHAR* lowered = text.GetWide();
+  if (lowered == nullptr) {
+    reading.clear();
+    sources.clear();
+    return;
+  }
+  // Lower-casing keeps every character's place; a line end read as a space stays one.
+  for (std::size_t i = 0; i < reading.size(); ++i) {
+    const WCHAR c = lowered[sources[i]];
+    if (c != u'\n' && c != u'\r') reading[i] = c;
+  }
+}
+
+bool CSearchMatcher::ReadingMatches(CTextBufor& text) const {
+  ComparableReading(text, matchCase_, true, &runningLines_, reading_, sources_);
+  return reading_.find(wanted_) != std::u16string::npos;
 }

@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "layout/LineFitting.h"
 
 class CTextBufor;
 
@@ -33,8 +36,23 @@ class CSearchMatcher {
   bool ScreenMatches(CTextBufor& text) const;
   bool ScreenMatches(std::string_view bytes) const;
 
-  // True when the search text is ASCII alone, so Find may be used on any bytes.
-  bool Bytewise() const { return bytewise_; }
+  // From now on a screen is compared as a reader reads it with "Ignore Line Breaks" (ReadingText,
+  // LineFitting.h, each screen taken as beginning a line): a phrase holds across a joined line
+  // end, and lines passed over hold nothing. The screen's bytes must hold the longest piece of the
+  // search text without a space or tab and not running on past a hyphen, which no joined line end
+  // can fall inside, before its reading text is made.
+  void ReadAsJoined(const RunningLines* runningLines);
+
+  // The reading text of a screen's narrow text as the search compares it, with the source
+  // position of each character (ReadingText): read from the text as it stands, since a letter's
+  // case decides a hyphen's join, then lower-cased as the text is when case does not matter (the
+  // narrow text is lower-cased in place then).
+  static void ComparableReading(CTextBufor& text, bool matchCase, bool startsLine, const RunningLines* runningLines,
+                                std::u16string& reading, std::vector<int>& sources);
+
+  // True when the search text is ASCII alone and screens are compared as they are, so Find may be
+  // used on any bytes.
+  bool Bytewise() const { return bytewise_ && !joined_; }
   // The first position at or after `from` where `bytes` hold the search text (A-Z read as a-z
   // when case does not matter), or npos. Only when Bytewise.
   std::size_t Find(std::string_view bytes, std::size_t from = 0) const;
@@ -44,6 +62,8 @@ class CSearchMatcher {
  private:
   // The rule applied to the text: lower-cased in place when case does not matter, then widened.
   bool WideMatches(CTextBufor& text) const;
+  // The same rule on the reading text.
+  bool ReadingMatches(CTextBufor& text) const;
 
   std::u16string wanted_;
   bool matchCase_ = false;
@@ -52,6 +72,11 @@ class CSearchMatcher {
   // so a screen without either is passed over before its text is lower-cased and widened. Null
   // when there is no such run.
   std::unique_ptr<CSearchMatcher> asciiRun_;
+  bool joined_ = false;
+  RunningLines runningLines_;
+  std::unique_ptr<CSearchMatcher> piece_;  // the piece a joined screen's bytes must hold, or null
+  mutable std::u16string reading_;
+  mutable std::vector<int> sources_;
   bool bytewise_ = false;
   std::string needle_;
   std::array<unsigned char, 256> fold_{};

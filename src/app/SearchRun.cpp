@@ -75,6 +75,7 @@ class CSearchRun::TextFile {
 CSearchRun::CSearchRun(CFormat_General& document, const CMyString& path, std::u16string_view wanted, bool matchCase,
                        bool forward, int origin)
     : document_(document), matcher_(wanted, matchCase), forward_(forward), origin_(origin), next_(origin) {
+  if (document.ignoreLineBreaks != 0) matcher_.ReadAsJoined(document.RunningHeads());
   if (dynamic_cast<CFormat_TXT*>(&document) != nullptr) {
     file_ = std::make_unique<TextFile>(path);
     if (!file_->IsOpen()) file_.reset();

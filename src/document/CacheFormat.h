@@ -4,7 +4,8 @@
 //
 // Header: marker 1, oldest compatible version, version, document kind (0 plain text, 1 PDF), and
 // in the 40 bytes at offset 16 the fingerprint of what the page map was made for:
-//   16 format of the fingerprint (1)      20 screen width in pixels (SM_CXSCREEN)
+//   16 format of the fingerprint: the      20 screen width in pixels (SM_CXSCREEN)
+//      version of the line rules (2)
 //   24 the view's client height in pixels  28 linesPerScreen
 //   32 document size (64-bit)              40 document modification time (64-bit, nanoseconds
 //   48 digest of the font (64-bit)            since 1970-01-01 UTC)
@@ -18,11 +19,14 @@
 #include <vector>
 
 #include "document/CacheOfPos.h"
+#include "layout/LineFitting.h"
 #include "platform/types.h"
 
 inline constexpr std::int32_t kCacheVersionText = 200;
 inline constexpr std::int32_t kCacheVersionPdf = 210;
-inline constexpr std::int32_t kFingerprintFormat = 1;
+// A map made under other line rules forms other screens: the rules' version is the fingerprint's
+// format, so such a map is never used (format 1: the rules before line ends could join lines).
+inline constexpr std::int32_t kFingerprintFormat = kLineRulesVersion;
 // No real page map comes near this: 64 million integers.
 inline constexpr std::size_t kMaxCacheFileBytes = std::size_t{256} << 20;
 

@@ -19,6 +19,7 @@
 #include "document/CacheOfPos.h"
 #include "document/SourceErrors.h"
 #include "document/TextBufor.h"
+#include "layout/LineFitting.h"
 #include "layout/MyString.h"
 #include "platform/types.h"
 
@@ -58,6 +59,9 @@ class CFormat_General {
   virtual int SaveCache(int flag) = 0;
   [[nodiscard]] virtual int ExportText(const WCHAR* path) = 0;
   virtual void SetConsumed(int count);
+  // The document's running heads and feet, which "Ignore Line Breaks" passes over (LineFitting.h);
+  // null when it has none. The paginations, the layout and the search all read these.
+  virtual const RunningLines* RunningHeads() { return nullptr; }
 
   int UpdateMetrics();
   int ToggleShowPage();

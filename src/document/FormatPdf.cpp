@@ -6,10 +6,14 @@
 
 #include "document/CacheFile.h"
 #include "document/PdfPagination.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "settings/DefaultFont.h"
 
 namespace {
+
+// Pages looked at for running heads and feet: all of a shorter document.
+constexpr int kRunningHeadSamplePages = 24;
 
 std::string Narrow(const CMyString& text) { return text.Text() != nullptr ? std::string(text.Text()) : std::string(); }
 
@@ -234,6 +238,7 @@ int CFormat_PDF::StartPagination() {
                        fontHandle,
                        linesPerScreen,
                        ignoreLineBreaks != 0,
+                       ignoreLineBreaks != 0 ? FoundRunningHeads() : RunningLines{},
                        [this] { return CancelRequested(); },
                        [this](const PageMapEntry& entry) { AddEntry(entry); },
                        extractors};
@@ -278,6 +283,28 @@ int CFormat_PDF::OnPaginationDone() {
   // The place lies in the last screen.
   if (screens > 0) currentPage = screens - 1;
   return 0;
+}
+
+const RunningLines* CFormat_PDF::RunningHeads() {
+  const RunningLines& found = FoundRunningHeads();
+  return found.Empty() ? nullptr : &found;
+}
+
+const RunningLines& CFormat_PDF::FoundRunningHeads() {
+  if (!runningHeads_) {
+    // Found from a sample of pages spread over the document: a running head stands on most pages,
+    // so it stands on most of the sample, and opening a long document costs a few pages more.
+    std::vector<std::u16string> pages;
+    const int sample = std::min(pdfPageCount_, kRunningHeadSamplePages);
+    for (int i = 0; i < sample; ++i) {
+      const int page = 1 + static_cast<int>(static_cast<std::int64_t>(i) * pdfPageCount_ / sample);
+      std::string text;
+      if (document_ && ExtractPdfText(*document_, page, page, &AppendToString, &text))
+        pages.push_back(AnsiToWide(text));
+    }
+    runningHeads_ = RunningLines::Find(pages);
+  }
+  return *runningHeads_;
 }
 
 int CFormat_PDF::ExportText(const WCHAR* path) {

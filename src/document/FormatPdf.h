@@ -70,6 +70,8 @@ class CFormat_PDF final : public CFormat_General {
   int SaveCache(int flag) override;
   [[nodiscard]] int ExportText(const WCHAR* path) override;
 
+  const RunningLines* RunningHeads() override;
+
   int PdfPageCount() const { return pdfPageCount_; }
   // The kept page texts and their extraction counts (tests and benchmarks look at them).
   CPdfPageTexts& PageTexts() { return pageTexts_; }
@@ -81,6 +83,7 @@ class CFormat_PDF final : public CFormat_General {
  private:
   [[nodiscard]] int OpenDocument();
   CacheUse LoadCache();
+  const RunningLines& FoundRunningHeads();
   // The screen's text into `out` (and screenStartsLine when `out` is screenText), put together
   // from the kept page texts. kScreenNotAvailable when its range does not lie within the document.
   [[nodiscard]] int ExtractScreenText(int index, CTextBufor& out);
@@ -97,6 +100,8 @@ class CFormat_PDF final : public CFormat_General {
   std::int32_t resumePage_ = 1;
   std::int32_t resumeOffset_ = 0;
   CPdfPageTexts pageTexts_;
+  // Found once per document, the first time they are asked for.
+  std::optional<RunningLines> runningHeads_;
   CMyString ownerPassword_;
   CMyString userPassword_;
 };

@@ -48,7 +48,7 @@ class BatchFitter {
     int bytePos = 0;
     while (widePos < static_cast<int>(wide.size())) {
       const LineFit line = FitLine(dc_, wide.data() + widePos, static_cast<int>(wide.size()) - widePos, width_,
-                                   job_.ignoreLineBreaks, atLineStart_);
+                                   job_.ignoreLineBreaks, atLineStart_, &job_.runningLines);
       if (!line.measured) return false;
       if (line.windowReachedEnd && !final) break;
       bytePos += WideCountToByteCount(std::string_view(tail_).substr(static_cast<std::size_t>(bytePos)), line.consumed);

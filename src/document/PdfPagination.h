@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "document/FormatGeneral.h"
+#include "layout/LineFitting.h"
 
 struct PdfPaginationJob {
   std::string path;
@@ -26,6 +27,8 @@ struct PdfPaginationJob {
   HFONT font;
   int linesPerScreen;
   bool ignoreLineBreaks;
+  // The document's running heads and feet, passed over with ignoreLineBreaks.
+  RunningLines runningLines;
   std::function<bool()> cancelRequested;
   std::function<void(const PageMapEntry&)> addEntry;
   // Threads that extract the pages' text, the calling thread included: 0 for one per core

@@ -17,6 +17,11 @@ class CFormatedLine {
   // Copies length characters of text (all of a terminated text when length is negative), at
   // most MaxLineCharacters, and makes one normal segment over the whole line.
   void SetText(const WCHAR* text, int length = -1);
+  // Shows the character at position as c (a line end that reads as a space); the count and the
+  // segments stay.
+  void SetCharacter(int position, WCHAR c) {
+    if (position >= 0 && position < length_) text_[position] = c;
+  }
 
   // One segment over the whole text (also over an empty text), normal or highlighted.
   void SetSingleFormat(bool highlight);

@@ -5,9 +5,24 @@
 
 #include "layout/LineFitting.h"
 
+namespace {
+
+// The line ends within a line's text that read as spaces show as spaces.
+void ShowJoinedLineEnds(CFormatedLine& line, const WCHAR* text, int length, const RunningLines* runningLines) {
+  for (int i = 1; i < line.Length(); ++i) {
+    if (text[i] != u'\n' && text[i] != u'\r') continue;
+    const LineEndReading reading = ReadLineEnd(text, length, i, runningLines);
+    if (reading.kind == LineEndKind::JoinsSpace) line.SetCharacter(i + reading.size - 1, u' ');
+    i += reading.size - 1;
+  }
+}
+
+}  // namespace
+
 void CFormatedText::SetMaxLines(int maxLines) { maxLines_ = std::clamp(maxLines, 0, MaxScreenLines); }
 
-int CFormatedText::Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine) {
+int CFormatedText::Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine,
+                          const RunningLines* runningLines) {
   lineCount_ = 0;
   if (maxLines_ == 0) return 0;
   const int length = static_cast<int>(text.size());
@@ -17,11 +32,14 @@ int CFormatedText::Format(HDC dc, std::u16string_view text, bool ignoreLineBreak
   // Characters passed over after the last line still belong to the screen: the last screen of a
   // document ends with them.
   while (position < length) {
-    const LineFit fit = FitLine(dc, text.data() + position, length - position, width, ignoreLineBreaks, atLineStart);
+    const WCHAR* rest = text.data() + position;
+    const LineFit fit = FitLine(dc, rest, length - position, width, ignoreLineBreaks, atLineStart, runningLines);
     if (!fit.measured || (fit.makesLine && lineCount_ == maxLines_)) break;
     if (fit.makesLine) {
       lineStarts_[lineCount_] = position;
-      lines_[lineCount_++].SetText(text.data() + position, fit.lineLength);
+      CFormatedLine& line = lines_[lineCount_++];
+      line.SetText(rest, fit.lineLength);
+      if (ignoreLineBreaks) ShowJoinedLineEnds(line, rest, length - position, runningLines);
     }
     position += fit.consumed;
     atLineStart = fit.endsLine;

@@ -25,8 +25,10 @@ class CFormatedText {
   // maximum lines, and returns how many characters the lines consumed, passed-over ones included.
   // `startsLine` says that the text begins a line of the document (its screen does not begin
   // in the remainder of a wrapped line). Every line starts with one normal segment. Laying out
-  // stops where the text cannot be measured.
-  int Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine);
+  // stops where the text cannot be measured. A line end that joins its lines as a space shows as
+  // one; `runningLines` (may be null) are the document's running heads and feet.
+  int Format(HDC dc, std::u16string_view text, bool ignoreLineBreaks, bool startsLine,
+             const RunningLines* runningLines = nullptr);
   // The same for a terminated text that begins a line.
   int Format(HDC dc, const WCHAR* text, bool ignoreLineBreaks);
 

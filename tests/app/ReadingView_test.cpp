@@ -147,7 +147,8 @@ TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
             std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
       } while (App().NextScreen() == 1);
       EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
-      EXPECT_EQ(shown, WithoutCarriageReturns(VisibleText(source, ignoreLineBreaks)));
+      EXPECT_EQ(ComparableShown(shown, ignoreLineBreaks),
+                ComparableShown(VisibleText(source, ignoreLineBreaks, Document()->RunningHeads()), ignoreLineBreaks));
     }
   }
 }

@@ -222,6 +222,28 @@ TEST_F(SearchTest, FindHighlightsEveryOccurrenceOnTheScreenWhereverLineFeedsWere
   }
 }
 
+// With line breaks ignored the search reads the text as the screen shows it: a phrase that the
+// file breaks over two lines is found and highlighted; with them kept it is not there.
+TEST_F(SearchTest, PhraseOverAJoinedLineBreakIsFoundOnlyWhileLineBreaksAreIgnored) {
+  const std::map<int, std::string> rows = {{1003, ""}, {1004, "Brown"}, {1005, "fox jumps."}, {1006, ""}};
+  for (const bool ignoreLineBreaks : {true, false}) {
+    SCOPED_TRACE(ignoreLineBreaks ? "line breaks ignored" : "line breaks kept");
+    ASSERT_NO_FATAL_FAILURE(OpenScreens(ignoreLineBreaks ? "joined.txt" : "broken.txt", 3, rows));
+    App().ChangeIgnoreLineBreaks(ignoreLineBreaks);
+    ASSERT_TRUE(WaitForPagination());
+    App().SearchText[0] = u'\0';
+    FindWithDialog(u"brown fox", false);
+    FinishSearch();
+    if (!ignoreLineBreaks) {
+      ExpectNotFoundReported();
+      continue;
+    }
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(LeftKey(), u"Find Next");
+    ExpectOnlyHighlighted(u"brown fox");
+  }
+}
+
 // A NUL byte is a character of the text: the words after it are shown, found and highlighted.
 TEST_F(SearchTest, FindsAndHighlightsTextAfterANulByte) {
   ASSERT_NO_FATAL_FAILURE(OpenScreens("nul.txt", 3, {{1002, "A NUL\0 then a needle."s}}));
@@ -752,6 +774,48 @@ TEST_F(SearchTest, PdfScreensOverManyEmptyPagesExtractEachPageOnce) {
 // any other, give the answer of the rule itself (the screen's text lower-cased, widened,
 // compared) on any bytes, in both code pages of the device.
 class SearchMatcherTest : public DeviceTest {};
+
+TEST_F(SearchMatcherTest, JoinedScreensAreComparedAsTheyRead) {
+  StartDevice(nullptr, CodePage::Utf8);
+  RunningLines running;
+  running.Add(RunningLines::Shape(u"Report, page 1"));
+  struct Case {
+    std::u16string_view wanted;
+    std::string_view screen;
+    bool matches;
+  };
+  const Case cases[] = {
+      {u"brown fox", "The quick brown\nfox jumps", true},
+      {u"brown fox", "The quick brown\r\nfox jumps", true},
+      {u"brown fox", "The quick brown \nfox jumps", true},
+      {u"brown fox", "The quick brown\n\nfox jumps", false},
+      {u"brown fox", "The quick brown\n  fox jumps", false},
+      {u"well-known", "a well-\nknown fact", true},
+      {u"well- known", "a well-\nknown fact", false},
+      {u"well- Known", "a well-\nKnown fact", true},
+      {u"\u00e9t\u00e9 chaud", "un \xc3\xa9t\xc3\xa9\nchaud", true},
+      // Lines passed over hold nothing, and the lines around them do not join.
+      {u"7", "the end\n7\nnext page", false},
+      {u"end next", "the end\n7\nnext page", false},
+      {u"report", "last line\n\nReport, page 12\n\nfirst line", false},
+      {u"last line first", "last line\n\nReport, page 12\n\nfirst line", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool matchCase : {false, true}) {
+      std::u16string compared(c.wanted);
+      if (!matchCase) LowerWide(compared.data());
+      CSearchMatcher matcher(compared, matchCase);
+      matcher.ReadAsJoined(&running);
+      EXPECT_FALSE(matcher.Bytewise());
+      CTextBufor screen;
+      screen.Reserve(static_cast<int>(c.screen.size()), true);
+      std::copy(c.screen.begin(), c.screen.end(), screen.Data());
+      screen.SetLength(static_cast<int>(c.screen.size()));
+      EXPECT_EQ(matcher.ScreenMatches(c.screen), c.matches) << "case " << &c - cases;
+      EXPECT_EQ(matcher.ScreenMatches(screen), c.matches) << "case " << &c - cases;
+    }
+  }
+}
 
 TEST_F(SearchMatcherTest, BytesAnswerAsTheWideTextDoes) {
   // ASCII letters of both cases, NUL, a line feed, UTF-8 sequences whole and cut, stray bytes.

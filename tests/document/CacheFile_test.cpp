@@ -183,8 +183,11 @@ TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
     Attach(&source);
     const LOGFONTW font = MakeFont(u"DejaVu Sans", -14);
     source.SetFont(font);
+    // One line of the screen a line of the page: the lines are not joined.
+    source.SetIgnoreLineBreaks(0);
     ASSERT_TRUE(WaitForPagination());
-    // Lines per screen set by hand: 3, 4 and 3 lines (the last is the page's form feed).
+    // Lines per screen set by hand: 3, 4 and 4 lines (the last two are the page's blank line and
+    // its form feed).
     source.linesPerScreen = 4;
     source.StartPagination();
     ASSERT_TRUE(WaitForPagination());
@@ -466,7 +469,10 @@ const CacheCase kCacheCases[] = {
     {"lines per screen", kBothKinds, Outcome::Stale, [](CacheEdit& e) { ++e.fields.fingerprint.linesPerScreen; }},
     {"font digest", kBothKinds, Outcome::Stale, [](CacheEdit& e) { e.fields.fingerprint.fontDigest ^= 1; }},
     {"fingerprint of another format", kBothKinds, Outcome::Stale,
-     [](CacheEdit& e) { e.fields.fingerprint.format = 2; }},
+     [](CacheEdit& e) { e.fields.fingerprint.format = kFingerprintFormat + 1; }},
+    // A map made before line ends could join lines forms other screens.
+    {"fingerprint of the line rules before", kBothKinds, Outcome::Stale,
+     [](CacheEdit& e) { e.fields.fingerprint.format = kLineRulesVersion - 1; }},
     {"oldest version INT_MIN, no version known", kBothKinds, Outcome::Rejected,
      [](CacheEdit& e) {
        e.oldest = INT_MIN;

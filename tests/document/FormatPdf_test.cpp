@@ -97,7 +97,9 @@ TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackThe
 
   const ScreensRead read = ReadAllScreens();
   EXPECT_EQ(read.text, PopplerText(pages));
-  EXPECT_EQ(read.shown, WithoutCarriageReturns(VisibleText(AnsiToWide(read.text), ignoreLineBreaks)));
+  EXPECT_EQ(
+      ComparableShown(read.shown, ignoreLineBreaks),
+      ComparableShown(VisibleText(AnsiToWide(read.text), ignoreLineBreaks, source->RunningHeads()), ignoreLineBreaks));
   EXPECT_LE(read.longestLine, MaxLineCharacters);
   if (font.height == -4) {
     EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";
@@ -156,10 +158,14 @@ TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {
 TEST_F(FormatPdfTest, OnePageOfTwoAndAHalfScreens) {
   const int lines = LinesPerScreen(kSans14);
   ASSERT_GE(lines, 4);
-  // The first screen holds lines - 1 lines, the second lines, the third half of that.
+  // The first screen holds lines - 1 lines, the second lines, the third half of that and the
+  // page's blank line and form feed.
   const PdfPage page = ShortLines(lines - 1 + lines + lines / 2);
   ASSERT_LE(page.size(), 38u) << "the page holds every line";
   auto source = Paginate(WritePdf("one.pdf", {page}));
+  // One line of the screen a line of the page: the lines are not joined.
+  source->SetIgnoreLineBreaks(0);
+  ASSERT_TRUE(WaitForPagination());
 
   const std::string text = PopplerText({page});
   auto after = [&](int lineCount) {
@@ -223,6 +229,53 @@ TEST_F(FormatPdfTest, ShortLinesFormNoLineWhileLineBreaksAreIgnored) {
     const std::vector<PageMapEntry> entries = Entries();
     ASSERT_GE(entries.size(), 3u);
     EXPECT_EQ(entries[1].offset, static_cast<std::int32_t>(at));
+  }
+}
+
+// A running head and foot (a line that stands at the top or the bottom of most pages with only its
+// digits changing) are left out while line breaks are ignored, and the lines of a paragraph read
+// as running text; with line breaks kept everything shows, line by line.
+TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreIgnored) {
+  std::vector<PdfPage> pages;
+  for (int p = 1; p <= 8; ++p) {
+    const std::string number = std::to_string(p);
+    pages.push_back({"Field Notes, page " + number, "", "", "The river rose in the night and the",
+                     "ferry kept to its side of the water", "until morning on day " + number + ".", "", "",
+                     "- " + std::to_string(p * 10) + " -"});
+  }
+  pages.push_back({"Field Notes, the last words", "", "", "The end."});
+  const auto path = WritePdf("notes.pdf", pages);
+  // The laid-out lines of every screen, each without the spaces it ends in, joined by "|".
+  const auto reading = [this](CFormat_General& source) {
+    std::u16string text;
+    for (int i = 0; i < source.pageCount.load(); ++i) {
+      for (std::u16string line : LayOut(i).texts) {
+        while (!line.empty() && line.back() == u' ') line.pop_back();
+        text += line + u'|';
+      }
+    }
+    return text;
+  };
+  for (int ignore : {1, 0}) {
+    SCOPED_TRACE(ignore);
+    auto source = Paginate(path);
+    source->SetIgnoreLineBreaks(ignore);
+    ASSERT_TRUE(WaitForPagination());
+    const std::u16string read = reading(*source);
+    std::u16string spaced = read;
+    std::replace(spaced.begin(), spaced.end(), u'|', u' ');
+    // Joined, the paragraph reads as one, and the lines of the screen no longer end where the
+    // page's lines do; kept, they do.
+    EXPECT_NE(spaced.find(u"The river rose in the night and the ferry kept to its side of the water until morning on "
+                          u"day 3."),
+              std::u16string::npos);
+    EXPECT_EQ(read.find(u"the|ferry") == std::u16string::npos, ignore == 1);
+    EXPECT_EQ(read.find(u"water|until") == std::u16string::npos, ignore == 1);
+    EXPECT_EQ(read.find(u"Field Notes, page") == std::u16string::npos, ignore == 1);
+    EXPECT_EQ(read.find(u"- 30 -") == std::u16string::npos, ignore == 1);
+    EXPECT_NE(read.find(u"Field Notes, the last words"), std::u16string::npos);
+    ASSERT_NE(source->RunningHeads(), nullptr);
+    EXPECT_EQ(source->RunningHeads()->Shapes(), (std::vector<std::u16string>{u"-#-", u"FieldNotes,page#"}));
   }
 }
 

@@ -139,7 +139,8 @@ TEST_P(TextSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackTh
 
   const ScreensRead read = ReadAllScreens();
   EXPECT_EQ(read.text, text);
-  EXPECT_EQ(read.shown, WithoutCarriageReturns(VisibleText(AnsiToWide(text), ignoreLineBreaks)));
+  EXPECT_EQ(ComparableShown(read.shown, ignoreLineBreaks),
+            ComparableShown(VisibleText(AnsiToWide(text), ignoreLineBreaks), ignoreLineBreaks));
   EXPECT_LE(read.longestLine, MaxLineCharacters);
   if (font.height == -4) {
     EXPECT_GE(read.longestLine, MaxFitCharacters) << "the cap binds on the long word";
@@ -256,10 +257,11 @@ TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
       {"ab\r\ncd", 1, 2},  // the line end goes with its line; the carriage return stays text
       {"7\nab cd\n12\nef", 0, 4},
       {"7\nab cd\n12\nef", 1, 2},  // whole lines of one or two characters form none
-      {"7\r\nab cd\r\n12\r\nef", 1, 3},
+      // Two characters and a carriage return are no short line: the lines around them join it.
+      {"7\r\nab cd\r\n12\r\nef", 1, 2},
       {"\n\n\nabc\n", 0, 4},
-      {"\n\n\nabc\ndef\n\n", 1, 2},
-      {"ab\rcd\ref", 0, 3},  // a carriage return alone ends a line
+      {"\n\n\nabc\ndef\n\nghi\n", 1, 2},  // two paragraphs
+      {"ab\rcd\ref", 0, 3},               // a carriage return alone ends a line
       {"ab\rcd\r\ref", 0, 4},
       {"abc\rcd\r\refg", 1, 2},
       {"ab\r\r\ncd", 0, 3},

@@ -100,6 +100,7 @@ class PdfPaginationTest : public SourceTest {
                          font,
                          9,
                          true,
+                         RunningLines{},
                          [] { return false; },
                          [&entries](const PageMapEntry& e) { entries.emplace_back(e.page, e.offset, e.ownOffset); },
                          extractors};
@@ -110,12 +111,15 @@ class PdfPaginationTest : public SourceTest {
 };
 
 // Pages of one to three short lines, page numbers among them: screens span many pages.
+// Pages of one to three short lines, some with a page number; their first lines differ by more
+// than their digits, so none is a running head.
 std::vector<PdfPage> ShortPages(int count) {
   std::vector<PdfPage> pages;
   for (int i = 0; i < count; ++i) {
     PdfPage page;
     for (int line = 0; line <= i % 3; ++line)
-      page.push_back("Short line " + std::to_string(i) + "." + std::to_string(line));
+      page.push_back(std::string(1, static_cast<char>('a' + i % 26)) + " short line " + std::to_string(i) + "." +
+                     std::to_string(line));
     if (i % 4 == 1) page.push_back(std::to_string(i % 100));
     pages.push_back(page);
   }
@@ -166,7 +170,7 @@ TEST_F(PdfPaginationTest, ParallelExtractionGivesTheSingleExtractorsMap) {
     PdfPageSize size;
   };
   const Document documents[] = {
-      {"short pages", ShortPages(61), kPdfA5},
+      {"short pages", ShortPages(150), kPdfA5},
       {"empty pages", PagesWithEmptyOnes(), kPdfA5},
       {"long lines over page ends", LongLinePages(40), kPdfLetter},
   };

@@ -156,13 +156,14 @@ class SourceTest : public DeviceTest {
     int consumed;
     int length;
     int longestLine;
-    std::u16string shown;  // the lines' text joined, carriage returns left out
+    std::u16string shown;               // the lines' text joined, carriage returns left out
+    std::vector<std::u16string> texts;  // each line's text
   };
 
   // Lays out screen `index` with the document font, as the reading view does.
   Layout LayOut(int index) {
     CTextBufor* screen = source_->GetScreen(index);
-    if (screen == nullptr) return {-1, -1, -1, -1, {}};
+    if (screen == nullptr) return {-1, -1, -1, -1, {}, {}};
     const WCHAR* wide = screen->GetWide();
     const std::u16string_view text =
         wide != nullptr ? std::u16string_view(wide, screen->WideLength()) : std::u16string_view();
@@ -170,17 +171,21 @@ class SourceTest : public DeviceTest {
     HGDIOBJ previous = SelectObject(dc, source_->fontHandle);
     CFormatedText layout;
     layout.SetMaxLines(source_->linesPerScreen);
-    const int consumed = layout.Format(dc, text, source_->ignoreLineBreaks != 0, source_->screenStartsLine);
+    const bool ignoreLineBreaks = source_->ignoreLineBreaks != 0;
+    const int consumed = layout.Format(dc, text, ignoreLineBreaks, source_->screenStartsLine,
+                                       ignoreLineBreaks ? source_->RunningHeads() : nullptr);
     SelectObject(dc, previous);
     ReleaseDC(view_, dc);
     int longest = 0;
     std::u16string shown;
+    std::vector<std::u16string> texts;
     for (int i = 0; i < layout.LineCount(); ++i) {
       const CFormatedLine& line = layout.Line(i);
       longest = std::max(longest, line.Length());
-      shown += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
+      texts.emplace_back(line.Text(), static_cast<std::size_t>(line.Length()));
+      shown += WithoutCarriageReturns(texts.back());
     }
-    return {layout.LineCount(), consumed, static_cast<int>(text.size()), longest, shown};
+    return {layout.LineCount(), consumed, static_cast<int>(text.size()), longest, shown, texts};
   }
 
  private:

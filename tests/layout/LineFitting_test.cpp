@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <random>
 #include <string>
@@ -59,12 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"\nabc", true, true, false, 0, 1, false, true},
         ShortCase{u"7\r\nNext", true, true, false, 0, 3, false, true},
         ShortCase{u"ab\n", true, true, false, 0, 3, false, true},
-        ShortCase{u"abc\ndef", true, true, true, 3, 4, false, true},
-        ShortCase{u"end\r\nnext", true, true, true, 4, 5, false, true},
+        // A line end between two lines of text joins them, as a space: the line end is the
+        // break character that ends the last line of a text fitting whole, consumed without being
+        // part of the line. A text that ends right after it may still go on.
+        ShortCase{u"abc\ndef", true, true, true, 3, 4, true, false},
+        ShortCase{u"end\r\nnext", true, true, true, 4, 5, true, false},
+        // An empty line, an indented line and a form feed keep their break.
+        ShortCase{u"abc\n\ndef", true, true, true, 3, 4, false, true},
+        ShortCase{u"abc\n def", true, true, true, 3, 4, false, true},
+        ShortCase{u"abc\r\n\tdef", true, true, true, 4, 5, false, true},
+        ShortCase{u"abc\n\fdef", true, true, true, 3, 4, false, true},
+        // So does a line end before a line that is passed over, and one that ends the text.
+        ShortCase{u"abc\n7\ndef", true, true, true, 3, 4, false, true},
+        ShortCase{u"abc\n", true, true, true, 3, 4, true, true},
         // The remainder of a wrapped line always forms a line, however short; an empty one lets
         // the line end close the line above.
-        ShortCase{u"in\nsapien", true, false, true, 2, 3, false, true},
-        ShortCase{u"a\r\nnext", true, false, true, 2, 3, false, true},
+        ShortCase{u"in\nsapien", false, false, true, 2, 3, false, true},
+        ShortCase{u"a\r\nnext", false, false, true, 2, 3, false, true},
+        ShortCase{u"in\n\nsapien", true, false, true, 2, 3, false, true},
+        ShortCase{u"in\nsapien", true, false, true, 2, 3, true, false},
         ShortCase{u"\nnext", true, false, false, 0, 1, false, true},
         ShortCase{u"\nnext", false, false, false, 0, 1, false, true},
         ShortCase{u"\r\nnext", false, false, false, 0, 2, false, true},
@@ -86,6 +100,192 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"", false, true, false, 0, 0, false, false}));
 
 using LineFittingTest = LayoutFontTest;
+
+// How "Ignore Line Breaks" reads a line end: joined with a space, joined without one, or a break.
+TEST(ReadLineEndTest, JoinsTheLinesOfAParagraph) {
+  struct Case {
+    std::u16string_view text;
+    int at;
+    LineEndKind kind;
+    int size;
+    bool undecided;
+  };
+  using enum LineEndKind;
+  const Case cases[] = {
+      {u"abc\ndef ghi", 3, JoinsSpace, 1, false},
+      {u"abc\r\ndef ghi", 3, JoinsSpace, 2, false},
+      {u"abc\rdef ghi", 3, JoinsSpace, 1, false},
+      // A line that ends in a space or tab gets no other.
+      {u"abc \ndef ghi", 4, Joins, 1, false},
+      {u"abc\t\r\ndef ghi", 4, Joins, 2, false},
+      // A hyphen after a letter joins a lower-case start without a space, and stays.
+      {u"well-\nknown fact", 5, Joins, 1, false},
+      {u"well-\r\n\u00e9t\u00e9 fact", 5, Joins, 2, false},
+      {u"well-\nKnown fact", 5, JoinsSpace, 1, false},
+      {u"well-\n42 facts", 5, JoinsSpace, 1, false},
+      {u"pages 9-\nten more", 8, JoinsSpace, 1, false},
+      {u"yes -\nand no", 5, JoinsSpace, 1, false},
+      // Paragraphs, indented lines, form feeds and lines passed over keep their break.
+      {u"abc\n\ndef", 3, Breaks, 1, false},
+      {u"abc\r\n\r\ndef", 3, Breaks, 2, false},
+      {u"abc\n def", 3, Breaks, 1, false},
+      {u"abc\n\tdef", 3, Breaks, 1, false},
+      {u"abc\n\fdef", 3, Breaks, 1, false},
+      {u"abc\n7\ndef", 3, Breaks, 1, false},
+      {u"abc\nab\ndef", 3, Breaks, 1, false},
+      {u"abc\na\r\ndef", 3, Breaks, 1, false},
+      {u"abc\nab\r\ndef", 3, JoinsSpace, 1, false},
+      {u"abc\nabc\ndef", 3, JoinsSpace, 1, false},
+      // At the end of the text: a break, or a join, that more text could change.
+      {u"abc\n", 3, Breaks, 1, true},
+      {u"abc\r", 3, Breaks, 1, true},
+      {u"abc\nde", 3, JoinsSpace, 1, true},
+      {u"abc\na\r", 3, Breaks, 1, true},
+      // Nothing before it on this text.
+      {u"\nabc def", 0, Breaks, 1, false},
+  };
+  for (const Case& c : cases) {
+    const LineEndReading reading = ReadLineEnd(c.text.data(), static_cast<int>(c.text.size()), c.at, nullptr);
+    EXPECT_EQ(reading.kind, c.kind) << "case " << &c - cases;
+    EXPECT_EQ(reading.size, c.size) << "case " << &c - cases;
+    EXPECT_EQ(reading.undecided, c.undecided) << "case " << &c - cases;
+  }
+}
+
+// The laid-out lines of joined text: a line end that joins as a space shows as one, one that
+// joins without a space shows as nothing (a line end has no width), a break ends its line.
+TEST_F(LineFittingTest, JoinedLinesReadAsRunningText) {
+  struct Case {
+    std::u16string_view text;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {u"one\ntwo three", {u"one two ", u"three"}},
+      {u"one\r\ntwo three", {u"one\r two ", u"three"}},
+      {u"one\rtwo three", {u"one two ", u"three"}},
+      {u"one \ntwo three", {u"one \ntwo ", u"three"}},
+      {u"well-\nknown fact", {u"well-\nknown ", u"fact"}},
+      {u"well-\nKnown fact", {u"well- Known ", u"fact"}},
+      {u"end.\n\nNew start", {u"end.", u"New ", u"start"}},
+      {u"verse one\n  verse two", {u"verse one", u"  verse ", u"two"}},
+      {u"text\n7\nmore text", {u"text", u"more ", u"text"}},
+  };
+  for (const Case& c : cases) {
+    CFormatedText screen;
+    screen.SetMaxLines(10);
+    EXPECT_EQ(screen.Format(dc(), c.text, true, true), static_cast<int>(c.text.size()));
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < screen.LineCount(); ++i) {
+      lines.emplace_back(screen.Line(i).Text(), static_cast<std::size_t>(screen.Line(i).Length()));
+    }
+    EXPECT_EQ(lines, c.lines) << "case " << &c - cases;
+  }
+}
+
+// A hard-wrapped paragraph fills the lines of the screen rather than ending each of its lines
+// early: it takes fewer lines with the option on, and every line but the last reaches close to
+// the width.
+TEST_F(LineFittingTest, HardWrappedParagraphFillsItsLines) {
+  std::u16string text;
+  for (int i = 0; i < 24; ++i) text += i % 2 == 0 ? u"Maecenas eget\n" : u"erat sapien\n";
+  CFormatedText kept;
+  CFormatedText joined;
+  kept.SetMaxLines(CFormatedText::MaxScreenLines);
+  joined.SetMaxLines(CFormatedText::MaxScreenLines);
+  kept.Format(dc(), text, false, true);
+  joined.Format(dc(), text, true, true);
+  const auto width = [this](std::u16string_view line) {
+    SIZE size{};
+    GetTextExtentExPointW(dc(), line.data(), static_cast<int>(line.size()), 0, nullptr, nullptr, &size);
+    return static_cast<int>(size.cx);
+  };
+  EXPECT_LT(joined.LineCount() * 4, kept.LineCount() * 3);
+  for (int i = 0; i + 1 < joined.LineCount(); ++i) {
+    const std::u16string_view line(joined.Line(i).Text(), static_cast<std::size_t>(joined.Line(i).Length()));
+    EXPECT_EQ(line.find(u'\n'), std::u16string_view::npos) << "line " << i;
+    EXPECT_GT(width(line) + width(u"Maecenas "), AvailableLineWidth()) << "line " << i;
+  }
+}
+
+TEST(RunningLinesTest, FindsTheLinesThatMostPagesBeginOrEndWith) {
+  const auto page = [](int n, std::u16string_view body) {
+    const std::u16string number(1, static_cast<char16_t>(u'0' + n));
+    return u"Annual Report " + number + u"\n" + std::u16string(body) + u"\n\n- " + number + std::u16string(n, u'0') +
+           u" -\n\n\f";
+  };
+  std::vector<std::u16string> pages;
+  for (int n = 1; n <= 5; ++n) pages.push_back(page(n, u"Body text of the page\nthat goes on"));
+  pages.push_back(u"Appendix\nwithout the running lines\n\n\f");
+  const RunningLines found = RunningLines::Find(pages);
+  EXPECT_EQ(found.Shapes(), (std::vector<std::u16string>{u"-#-", u"AnnualReport#"}));
+  EXPECT_TRUE(found.Holds(u"\fAnnual Report 12"));
+  EXPECT_TRUE(found.Holds(u"- 1234 -"));
+  EXPECT_FALSE(found.Holds(u"Annual Report"));
+  EXPECT_FALSE(found.Holds(u"Body text of the page"));
+  // Lines on fewer than most pages, or a single page, are no running lines.
+  EXPECT_TRUE(RunningLines::Find({pages[0], pages[5]}).Empty());
+  EXPECT_TRUE(RunningLines::Find({pages[0]}).Empty());
+  EXPECT_EQ(RunningLines::Shape(u"\fPage 10 of 250\r"), u"Page#of#");
+  // Spacing does not count: the engine sets a short page number closer than a long one.
+  EXPECT_TRUE(found.Holds(u"-7-"));
+  EXPECT_TRUE(found.Holds(u"AnnualReport 7"));
+}
+
+TEST_F(LineFittingTest, RunningHeadIsPassedOverWholeAsAWholeLine) {
+  RunningLines running;
+  running.Add(RunningLines::Shape(u"Annual Report 1"));
+  const std::u16string text = u"Annual Report 12\nBody text\nAnnual Report 12 says\n";
+  const int size = static_cast<int>(text.size());
+  const LineFit head = FitLine(dc(), text.data(), size, AvailableLineWidth(), true, true, &running);
+  ExpectFit(head, false, 0, 17, false);
+  // Not where the line continues one, not without the option, and not a line that merely starts so.
+  EXPECT_TRUE(FitLine(dc(), text.data(), size, AvailableLineWidth(), true, false, &running).makesLine);
+  EXPECT_TRUE(FitLine(dc(), text.data(), size, AvailableLineWidth(), false, true, &running).makesLine);
+  EXPECT_TRUE(FitLine(dc(), text.data() + 27, size - 27, AvailableLineWidth(), true, true, &running).makesLine);
+  // The line end before a running head breaks rather than joining it to the line above.
+  EXPECT_EQ(ReadLineEnd(u"Body text\nAnnual Report 13\n", 27, 9, &running).kind, LineEndKind::Breaks);
+  EXPECT_EQ(ReadLineEnd(u"Body text\nAnnual Report 13\n", 27, 9, nullptr).kind, LineEndKind::JoinsSpace);
+}
+
+// The reading text that the search compares: joined line ends read as what they join with, the
+// lines passed over are left out, and each character names its place in the text.
+TEST(ReadingTextTest, ReadsLikeTheLaidOutLines) {
+  struct Case {
+    std::u16string_view text;
+    bool startsLine;
+    std::u16string_view reading;
+  };
+  const Case cases[] = {
+      {u"quick brown\nfox jumps", true, u"quick brown fox jumps"},
+      {u"quick brown\r\nfox jumps", true, u"quick brown fox jumps"},
+      {u"quick \nbrown-\nfox", true, u"quick brown-fox"},
+      {u"end.\n\n7\n\nNext one", true, u"end.\nNext one"},
+      {u"ab\nlonger line", true, u"longer line"},
+      {u"ab\nlonger line", false, u"ab longer line"},
+      {u"verse\n  indented", true, u"verse\n  indented"},
+  };
+  for (const Case& c : cases) {
+    std::u16string reading;
+    std::vector<int> sources;
+    ReadingText(c.text, c.startsLine, nullptr, reading, sources);
+    EXPECT_EQ(reading, c.reading) << "case " << &c - cases;
+    ASSERT_EQ(sources.size(), reading.size());
+    for (std::size_t i = 0; i < reading.size(); ++i) {
+      const char16_t source = c.text[static_cast<std::size_t>(sources[i])];
+      EXPECT_TRUE(source == reading[i] || ((source == u'\n' || source == u'\r') && reading[i] == u' '))
+          << "case " << &c - cases << " at " << i;
+      if (i > 0) {
+        EXPECT_GT(sources[i], sources[i - 1]);
+      }
+    }
+  }
+  RunningLines running;
+  running.Add(RunningLines::Shape(u"Report 1"));
+  std::u16string reading;
+  std::vector<int> sources;
+  ReadingText(u"last line\n\n\fReport 4\n\nfirst line", true, &running, reading, sources);
+  EXPECT_EQ(reading, u"last line\nfirst line");
+}
 
 TEST_F(LineFittingTest, LongWordIsCutAfterTheFittingCharacters) {
   const std::u16string word(200, u'm');
@@ -192,8 +392,9 @@ TEST_F(LineFittingTest, LineHoldsAtMostNinetyNineCharacters) {
 // a line, and (when asked) characters beyond the Basic Multilingual Plane and lone surrogates.
 std::u16string RandomProse(std::mt19937& random, std::size_t units, bool surrogates) {
   static const std::u16string kLetters = u"aaaaeeiimmnnrrsttWW\u00E9\u00DF\u03C9\u4E2D";
-  static const std::u16string_view kAfter[] = {u" ", u" ",  u" ",  u" ",    u", ", u". ",    u"; ",         u": ",
-                                               u"-", u"\t", u"\n", u"\r\n", u"\r", u"\n7\n", u"\r\nab\r\n", u"\n\n"};
+  static const std::u16string_view kAfter[] = {u" ",          u" ",    u" ",   u" ",   u", ",   u". ",    u"; ",
+                                               u": ",         u"-",    u"\t",  u"\n",  u"\r\n", u"\r",    u"\n7\n",
+                                               u"\r\nab\r\n", u"\n\n", u"-\n", u" \n", u"\n  ", u"-\r\n", u"\n\f"};
   std::u16string text;
   while (text.size() < units) {
     const std::size_t letters = random() % 40 == 0 ? 100 + random() % 150 : 1 + random() % 9;
@@ -313,6 +514,27 @@ TEST(ScreenLineCounterTest, MarksTheLineAfterWhichAScreenStarts) {
   }
 }
 
+// A paginated line as the layout shows it: with line breaks ignored, the line ends left within a
+// line are joined ones (a line that ends in a joined one leaves it out), and those after a character other than a
+// space, tab or hyphen, or that do not come before a lower-case letter, show as a space (the line feed, or a lone
+// carriage return).
+std::u16string ShownAs(std::u16string line, bool ignoreLineBreaks) {
+  if (!ignoreLineBreaks) return line;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const char16_t c = line[i];
+    if (c != u'\n' && c != u'\r') continue;
+    // The carriage return of CR LF, also the one that ends a line before its line feed.
+    if (c == u'\r' && (i + 1 == line.size() || line[i + 1] == u'\n')) continue;
+    const std::size_t before = c == u'\n' && line[i - 1] == u'\r' ? i - 1 : i;
+    if (before == 0) continue;
+    const char16_t last = line[before - 1];
+    const char16_t next = i + 1 < line.size() ? line[i + 1] : u'\0';
+    const bool hyphen = last == u'-' && before >= 2 && u_isalpha(line[before - 2]) && u_islower(next);
+    if (last != u' ' && last != u'\t' && !hyphen) line[i] = u' ';
+  }
+  return line;
+}
+
 // Paginates text with FitLine as a pagination does, then lays out every screen it found: each
 // screen must give back the same lines and consume exactly the screen's text, and the lines of all
 // screens must show every character that no rule leaves out.
@@ -363,12 +585,13 @@ TEST_P(ScreensAgree, FormatRepeatsThePaginatedLines) {
       ASSERT_LT(line, lines.size());
       const std::u16string_view laidOut(screen.Line(i).Text(), static_cast<std::size_t>(screen.Line(i).Length()));
       EXPECT_LE(laidOut.size(), static_cast<std::size_t>(MaxLineCharacters));
-      EXPECT_EQ(laidOut, lines[line]) << "screen " << s << " line " << i;
+      EXPECT_EQ(laidOut, ShownAs(lines[line], ignoreLineBreaks)) << "screen " << s << " line " << i;
       shown += WithoutCarriageReturns(laidOut);
     }
   }
   EXPECT_EQ(line, lines.size());
-  EXPECT_EQ(shown, WithoutCarriageReturns(VisibleText(text, ignoreLineBreaks)));
+  EXPECT_EQ(ComparableShown(shown, ignoreLineBreaks),
+            ComparableShown(VisibleText(text, ignoreLineBreaks), ignoreLineBreaks));
 }
 
 INSTANTIATE_TEST_SUITE_P(FontsAndFlags, ScreensAgree,
