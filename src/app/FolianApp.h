@@ -80,6 +80,9 @@ class CFolianApp {
   void PlaybackPause();
   void PlaybackStop();
   void PlaybackSetMode(int mode);
+  // The left soft key's role beside playback: while playback runs or is paused the key pauses or
+  // resumes it, whatever else (`key`) would be offered, so its caption always says what it does.
+  std::int32_t LeftKeyBesidePlayback(std::int32_t key) const;
 
   // Opening documents.
   int LoadDocument(const CMyString& path);
@@ -154,8 +157,12 @@ class CFolianApp {
   // Shows the screen `step` away from the current one (1 or -1) when the source has it; 1 when
   // it was shown.
   int ShowNeighbourScreen(int step);
-  // Shows the next screen for playback and highlights its first word or line.
+  // Shows the next screen for playback and highlights its first word or line; after the last
+  // screen of the document playback stops.
   void ShowNextPlaybackScreen();
+  // The reader turned to another screen: playback gives it a screen's whole time, and word and
+  // line playback go on from its top (highlighted at once with `markTop`).
+  void PlaybackFromScreenTop(bool markTop);
   // The screen's matches of SearchText highlighted on Screen; true when there was one.
   bool MarkMatches(CTextBufor& text);
   // Starts the search shared by Find and FindNext at screen `origin`, towards the end of the

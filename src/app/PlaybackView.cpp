@@ -45,13 +45,45 @@ void CFolianApp::PlaybackSetMode(int mode) {
   UpdateMenuChecks();
 }
 
+std::int32_t CFolianApp::LeftKeyBesidePlayback(std::int32_t key) const {
+  switch (Playback.GetState()) {
+    case PlaybackPlaying:
+    case PlaybackWaiting:
+      return LEFT_KEY_PAUSE;
+    case PlaybackPaused:
+      return LEFT_KEY_RESUME;
+    default:
+      return key == LEFT_KEY_PAUSE || key == LEFT_KEY_RESUME ? LEFT_KEY_OPEN : key;
+  }
+}
+
+void CFolianApp::PlaybackFromScreenTop(bool markTop) {
+  if (!Playback.RestartScreen()) return;
+  if (Playback.GetMode() == PlayByWord) {
+    MarkedLine = 0;
+    WordPosition = 0;
+    if (markTop) Screen.MarkNextWord(MarkedLine, WordPosition);
+  } else if (Playback.GetMode() == PlayByLine) {
+    MarkedLine = -1;
+    if (markTop) Screen.MarkNextLine(MarkedLine);
+  }
+}
+
 void CFolianApp::ShowNextPlaybackScreen() {
+  if (Document == nullptr) return;
   RepaintFlags = REPAINT_ALL;
   PartialRepaint = 0;
+  const bool shown = ShowNeighbourScreen(1) != 0;
+  if (!shown && Document->paginationStatus != kPaginationInProgress) {
+    // The last screen has been read: playback ends there rather than going over it again.
+    PlaybackStop();
+    InvalidateRect(MainWindow, nullptr, TRUE);
+    return;
+  }
   MarkedLine = -1;
   WordPosition = -1;
-  NextScreen();
-  // At the end of the document the same screen starts over: no highlight of its last pass stays.
+  // A screen that pagination has not mapped yet is waited for on the same screen, which starts
+  // over: no highlight of its last pass stays.
   Screen.ClearMarks(-1);
   if (Playback.GetMode() == PlayByWord) {
     Screen.MarkNextWord(MarkedLine, WordPosition);

@@ -87,13 +87,15 @@ int CFolianApp::ShowNeighbourScreen(int step) {
 }
 
 int CFolianApp::NextScreen() {
-  if (Document == nullptr) return 0;
-  return ShowNeighbourScreen(1);
+  if (Document == nullptr || ShowNeighbourScreen(1) == 0) return 0;
+  PlaybackFromScreenTop(true);
+  return 1;
 }
 
 int CFolianApp::PreviousScreen() {
-  if (Document == nullptr || Document->currentPage < 1) return 0;
-  return ShowNeighbourScreen(-1);
+  if (Document == nullptr || Document->currentPage < 1 || ShowNeighbourScreen(-1) == 0) return 0;
+  PlaybackFromScreenTop(true);
+  return 1;
 }
 
 int CFolianApp::GotoScreen(int number) {
@@ -101,15 +103,19 @@ int CFolianApp::GotoScreen(int number) {
   if (!Document->IsValidPage(number - 1)) return -2;
   Document->currentPage = number - 1;
   ShowCurrentScreen();
+  PlaybackFromScreenTop(true);
   return 0;
 }
 
+// Up and Down move the line highlight, which line playback moves too; past the screen's edge they
+// turn the screen, which then gets playback's whole time.
 int CFolianApp::NextLine() {
   int line = MarkedLine;
   if (Screen.MarkNextLine(line)) {
     MarkedLine = line;
   } else {
-    if (NextScreen() == 0) return 0;
+    if (Document == nullptr || ShowNeighbourScreen(1) == 0) return 0;
+    if (Playback.RestartScreen()) WordPosition = 0;
     MarkedLine = -1;
     RepaintFlags = REPAINT_ALL;
     Screen.MarkNextLine(MarkedLine);
@@ -123,7 +129,8 @@ int CFolianApp::PreviousLine() {
   if (Screen.MarkPreviousLine(line)) {
     MarkedLine = line;
   } else {
-    if (PreviousScreen() == 0) return 0;
+    if (Document == nullptr || Document->currentPage < 1 || ShowNeighbourScreen(-1) == 0) return 0;
+    if (Playback.RestartScreen()) WordPosition = 0;
     MarkedLine = Screen.LineCount();
     RepaintFlags = REPAINT_ALL;
     Screen.MarkPreviousLine(MarkedLine);

@@ -141,7 +141,7 @@ void CFolianApp::CancelSearch() {
   if (!ActiveSearch) return;
   const std::int32_t before = ActiveSearch->leftKeyBefore;
   EndSearch();
-  LeftKeyMode = before;
+  LeftKeyMode = LeftKeyBesidePlayback(before);
   UpdateLeftSoftKey();
 }
 
@@ -184,7 +184,7 @@ void CFolianApp::RunSearchSlice() {
     if (answer != IDYES) {
       EndSearch();
       Screen.ClearMarks(-1);
-      LeftKeyMode = LEFT_KEY_OPEN;
+      LeftKeyMode = LeftKeyBesidePlayback(LEFT_KEY_OPEN);
       UpdateLeftSoftKey();
       return;
     }
@@ -216,11 +216,12 @@ void CFolianApp::RunSearchSlice() {
     case CSearchRun::Outcome::Found: {
       const int found = run.FoundScreen();
       EndSearch();
-      LeftKeyMode = LEFT_KEY_FIND_NEXT;
+      LeftKeyMode = LeftKeyBesidePlayback(LEFT_KEY_FIND_NEXT);
       UpdateLeftSoftKey();
       if (found != Document->currentPage) {
         Document->currentPage = found;
         ShowCurrentScreen();
+        PlaybackFromScreenTop(false);
       }
       // Every match of the screen found is highlighted, and no other mark stays.
       Screen.ClearMarks(-1);
@@ -233,7 +234,7 @@ void CFolianApp::RunSearchSlice() {
       const bool empty = run.CountFinal() && run.ScreenCount() < 1;
       EndSearch();
       Screen.ClearMarks(-1);
-      LeftKeyMode = LEFT_KEY_OPEN;
+      LeftKeyMode = LeftKeyBesidePlayback(LEFT_KEY_OPEN);
       UpdateLeftSoftKey();
       if (empty) {
         MessageBoxW(MainWindow, u"Cant find in empty text", u"Error", MB_ICONERROR);
@@ -266,7 +267,7 @@ bool KnownEmpty(CFormat_General& document) {
 int CFolianApp::Find() {
   const std::int32_t leftKeyBefore = ActiveSearch ? ActiveSearch->leftKeyBefore : LeftKeyMode;
   EndSearch();
-  LeftKeyMode = LEFT_KEY_OPEN;
+  LeftKeyMode = LeftKeyBesidePlayback(LEFT_KEY_OPEN);
   UpdateLeftSoftKey();
   if (Document == nullptr) return 0;
   if (!CanSearch(*Document, MainWindow, u"Paginating not complited.\r\nSearching not possible at this moment"))
@@ -288,7 +289,7 @@ int CFolianApp::FindNext() {
   // A search that runs goes on: the key that asks for the next one again does nothing.
   if (ActiveSearch) return 0;
   const std::int32_t leftKeyBefore = LeftKeyMode;
-  LeftKeyMode = LEFT_KEY_OPEN;
+  LeftKeyMode = LeftKeyBesidePlayback(LEFT_KEY_OPEN);
   UpdateLeftSoftKey();
   if (Document == nullptr) return 0;
   if (!CanSearch(*Document, MainWindow,

@@ -35,14 +35,58 @@ LRESULT SendItem(HWND dialog, UINT id, UINT message, WPARAM wParam, const WCHAR*
   return SendDlgItemMessageW(dialog, static_cast<int>(id), message, wParam, reinterpret_cast<LPARAM>(text));
 }
 
+// The list's entry `index`.
+std::u16string EntryText(HWND list, int index) {
+  const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0) return {};
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// Alphabetical order without regard to case (A-Z folded), then by code units.
+bool ComesBefore(std::u16string_view a, std::u16string_view b) {
+  const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  const auto folded = [&](char16_t x, char16_t y) { return fold(x) < fold(y); };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
+  return a < b;
+}
+
+// Selects the family of `font`: its face, else the face fontconfig matches for it (an empty face
+// is the system's sans-serif, an uninstalled one its nearest), so that Done after changing only
+// the size keeps the typeface. The first family only when neither is listed.
+void SelectFace(HWND dialog, HWND list, const LOGFONTW& font) {
+  // The record's face may fill its field without a terminator.
+  const std::u16string face(font.lfFaceName, std::find(font.lfFaceName, font.lfFaceName + LF_FACESIZE, u'\0'));
+  if (!face.empty()) {
+    const LRESULT exact =
+        SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face.c_str()));
+    if (exact >= 0) {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(exact), 0);
+      return;
+    }
+    if (SendMessageW(list, LB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(face.c_str())) >= 0) return;
+  }
+  WCHAR matched[LF_FACESIZE] = {};
+  {
+    const ScopedDc dc(dialog);
+    const ScopedFont probe(CreateFontIndirectW(&font));
+    const ScopedSelection selected(dc.Get(), probe.Get());
+    if (probe.Get() == nullptr || GetTextFaceW(dc.Get(), LF_FACESIZE, matched) == 0) matched[0] = u'\0';
+  }
+  const LRESULT found = matched[0] == u'\0' ? LB_ERR
+                                            : SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                           reinterpret_cast<LPARAM>(matched));
+  SendMessageW(list, LB_SETCURSEL, found >= 0 ? static_cast<WPARAM>(found) : 0, 0);
+}
+
 void FillFaces(HWND dialog, const LOGFONTW& font) {
   HWND list = GetDlgItem(dialog, IDC_FONT_FACE);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
   EnumFontFamiliesW(ScopedDc(dialog).Get(), nullptr, &AddFontFaceToList, reinterpret_cast<LPARAM>(list));
-  SendMessageW(list, LB_SETCURSEL, 0, 0);
-  // The record's face may fill its field without a terminator.
-  const std::u16string face(font.lfFaceName, std::find(font.lfFaceName, font.lfFaceName + LF_FACESIZE, u'\0'));
-  if (!face.empty()) SendMessageW(list, LB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(face.c_str()));
+  SelectFace(dialog, list, font);
 }
 
 // Whole points: the request's when given, else from the record's height; a height that gives 0
@@ -99,8 +143,28 @@ std::int64_t ReadPoints(HWND dialog) {
 
 }  // namespace
 
-int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) {
-  SendMessageW(reinterpret_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(font->elfLogFont.lfFaceName));
+int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM listParam) {
+  HWND list = reinterpret_cast<HWND>(listParam);
+  const WCHAR* name = font->elfLogFont.lfFaceName;
+  const std::u16string_view face(name, std::find(name, name + LF_FACESIZE, u'\0'));
+  if (face.empty()) return 1;
+  // A name the list holds already, in any case, is the same family.
+  const std::u16string terminated(face);
+  if (SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(terminated.c_str())) >=
+      0) {
+    return 1;
+  }
+  int low = 0;
+  int high = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (ComesBefore(EntryText(list, middle), face)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(low), reinterpret_cast<LPARAM>(terminated.c_str()));
   return 1;
 }
 

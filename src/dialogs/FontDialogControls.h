@@ -12,5 +12,6 @@ void FillFontControls(HWND dialog, const CHOOSEFONTW& request);
 // pixels per inch (0 for an empty size), the weight named by the selected entry (0 with none),
 // the style bits and the ClearType quality; every other field 0.
 LOGFONTW FontOfControls(HWND dialog);
-// EnumFontFamiliesW callback: appends the family's face name to the list box `list` and goes on.
+// EnumFontFamiliesW callback: puts the family's face name into the list box `list` at its place in
+// alphabetical order (without regard to case), unless the list holds it already, and goes on.
 int AddFontFaceToList(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM list);

@@ -86,6 +86,12 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 // the advance of 'x'.
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 
+// The family name of the face the context's font was matched to (for an empty or unknown face
+// the family fontconfig chose), cut to `count` - 1 characters and terminated. Returns the
+// characters written, the terminator included; with a null `name`, the length the whole name
+// needs. 0 for a dead context.
+int GetTextFaceW(HDC dc, int count, LPWSTR name);
+
 struct ENUMLOGFONTW {
   LOGFONTW elfLogFont;
   WCHAR elfFullName[64];
@@ -93,8 +99,8 @@ struct ENUMLOGFONTW {
 };
 using FONTENUMPROCW = int (*)(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
-// With a null or empty family, calls `proc` once per family of the scalable fonts (every name
-// fontconfig knows a family by, sorted, without duplicates); with a family, once per style of it,
+// With a null or empty family, calls `proc` once per family of the scalable fonts (by the first
+// name fontconfig gives it, sorted, without duplicates); with a family, once per style of it,
 // by weight then slant. The record carries the face name, full name, style, weight and italic flag;
 // the metrics only weight, italic and pitch. Stops when `proc` returns 0; returns the last value `proc` returned, 1
 // when it was not called, 0 for a dead context.

@@ -179,6 +179,26 @@ int CPlayBack::PauseTick() {
   return PlaybackNextScreen;
 }
 
+bool CPlayBack::RestartScreen() {
+  switch (state_) {
+    case PlaybackStopped:
+      return false;
+    case PlaybackPaused:
+      // Resuming starts the new screen afresh rather than the wait that was paused.
+      pausedWhileWaiting_ = false;
+      break;
+    default:
+      KillPlaybackTimer();
+      state_ = PlaybackPlaying;
+      SetPlaybackTimer(interval_);
+      break;
+  }
+  elapsed_ = 0;
+  progress_ = 0.0;
+  pauseCount_ = 0;
+  return true;
+}
+
 void CPlayBack::DrawProgress(HDC dc, const RECT& area) const {
   const ScopedPen passed(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_ACTIVECAPTION)));
   const ScopedPen remaining(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_INACTIVECAPTION)));

@@ -57,6 +57,9 @@ class CPlayBack : public PlaybackSpeeds {
   int BeginAdvance();
   // One second of the wait before advancing has passed.
   int PauseTick();
+  // The reader turned to another screen: it gets a screen's whole time, counted from now (a wait
+  // before advancing ends, since the screen it waited to leave is gone). False while stopped.
+  bool RestartScreen();
   // The progress bar: two pixels wide along the right edge of `area`.
   void DrawProgress(HDC dc, const RECT& area) const;
 

@@ -27,6 +27,19 @@ int PixelsPerInch() {
 // The height the dialog gives a size in points.
 LONG HeightOf(int points) { return -(points * PixelsPerInch() / 72); }
 
+// The family the device draws `font` in.
+std::u16string FaceDrawn(const LOGFONTW& font) {
+  HDC dc = GetDC(nullptr);
+  HFONT handle = CreateFontIndirectW(&font);
+  HGDIOBJ previous = SelectObject(dc, handle);
+  WCHAR face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, previous);
+  DeleteObject(handle);
+  ReleaseDC(nullptr, dc);
+  return face;
+}
+
 // What the font dialog shows when it opens.
 struct FontShown {
   std::u16string size;
@@ -112,6 +125,9 @@ TEST_F(FontFlowTest, WithADocumentDoneRepaginatesInTheNewFontAndCancelChangesNot
   ASSERT_TRUE(WaitForPagination());
   EXPECT_EQ(Document()->font.lfHeight, HeightOf(8));
   EXPECT_EQ(Document()->font.lfWeight, before.lfWeight);
+  // Only the size was changed: the document on the default face keeps the typeface it was drawn in.
+  EXPECT_EQ(before.lfFaceName[0], u'\0');
+  EXPECT_EQ(FaceDrawn(Document()->font), FaceDrawn(before));
   EXPECT_EQ(Document()->currentPage, 3);
   EXPECT_GT(Document()->linesPerScreen, lines);
   EXPECT_EQ(App().Screen.LineCount(), Document()->linesPerScreen);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,37 @@ std::vector<std::u16string> Families() {
   return names;
 }
 
+// The family the device draws `font` in: its face when installed, else fontconfig's choice.
+std::u16string FaceDrawn(const LOGFONTW& font) {
+  HDC dc = GetDC(nullptr);
+  HFONT handle = CreateFontIndirectW(&font);
+  HGDIOBJ previous = SelectObject(dc, handle);
+  WCHAR face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, previous);
+  DeleteObject(handle);
+  ReleaseDC(nullptr, dc);
+  return face;
+}
+
+// The entries of the typeface list of the open dialog.
+std::vector<std::u16string> FacesListed() {
+  HWND list = GetDlgItem(headless::TopDialog(), IDC_FONT_FACE);
+  std::vector<std::u16string> faces;
+  const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    WCHAR face[LF_FACESIZE] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(face));
+    faces.push_back(face);
+  }
+  return faces;
+}
+
+std::u16string Folded(std::u16string text) {
+  for (char16_t& c : text) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  return text;
+}
+
 // The fields that the dialog sets; every other field of its fonts is 0.
 struct Expected {
   std::u16string face;
@@ -104,7 +137,10 @@ class FontDialogTest : public DeviceTest {
   // Runs the dialog on `font`: notes the controls as they open and the preview's font before
   // `endKey`, which ends it.
   BOOL Run(LOGFONTW& font, std::vector<InputStep> steps, UINT endKey) {
-    std::vector<InputStep> script{Check([this] { opened_ = ReadControls(); })};
+    std::vector<InputStep> script{Check([this] {
+      opened_ = ReadControls();
+      listed_ = FacesListed();
+    })};
     script.insert(script.end(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
     script.push_back(Check([this] {
       preview_ = PreviewFont();
@@ -127,9 +163,17 @@ class FontDialogTest : public DeviceTest {
     return font;
   }
 
+  // The entry after `face` in the typeface list as it opened, as the right arrow steps to it.
+  std::u16string ListedAfter(const std::u16string& face) const {
+    const auto at = std::find(listed_.begin(), listed_.end(), face);
+    if (at == listed_.end()) return u"(not listed)";
+    return std::next(at) == listed_.end() ? listed_.front() : *std::next(at);
+  }
+
   RecordingResources resources_;
   std::vector<std::u16string> families_;
   Controls opened_;
+  std::vector<std::u16string> listed_;
   LOGFONTW preview_{};
   bool dialogFontAlive_ = false;  // the other controls keep the dialog's font
 };
@@ -149,7 +193,7 @@ TEST_F(FontDialogTest, TheProfileChoosesTheTemplateAndTheStartingSize) {
     LOGFONTW font = DefaultFont();
     EXPECT_FALSE(Run(font, {}, VK_TSOFT2));
     EXPECT_EQ(resources_.templates, std::vector<UINT>{c.templateId});
-    EXPECT_EQ(Text(opened_, IDC_FONT_FACE), families_[0]);
+    EXPECT_EQ(Text(opened_, IDC_FONT_FACE), FaceDrawn(font));
     EXPECT_EQ(Text(opened_, IDC_FONT_SIZE), c.defaultSize);
     EXPECT_EQ(Text(opened_, IDC_FONT_WEIGHT), u"Semibold");
     EXPECT_EQ(Text(opened_, IDC_FONT_STYLE), u"Plain");
@@ -167,7 +211,7 @@ TEST_F(FontDialogTest, DoneWithoutChangesReturnsWhatTheControlsShow) {
     const char* name;
     void (*change)(LOGFONTW&, const std::vector<std::u16string>&);
     std::u16string weightShown;
-    std::size_t family;  // of the face chosen
+    std::optional<std::size_t> family;  // of the face chosen; none: the face the font is drawn in
     LONG height;
     LONG weight;
     BYTE italic;
@@ -176,16 +220,22 @@ TEST_F(FontDialogTest, DoneWithoutChangesReturnsWhatTheControlsShow) {
   };
   const auto none = [](LOGFONTW&, const std::vector<std::u16string>&) {};
   const Case cases[] = {
-      {"the default font", none, u"Semibold", 0, -14, 600, 0, 0, 6},
-      {"a weight that is not listed", [](LOGFONTW& f, const auto&) { f.lfWeight = 300; }, u"", 0, -14, 0, 0, 0, 6},
-      {"a height of 0", [](LOGFONTW& f, const auto&) { f.lfHeight = 0; }, u"Semibold", 0, -16, 600, 0, 0, 6},
+      {"the default font", none, u"Semibold", {}, -14, 600, 0, 0, 6},
+      {"a weight that is not listed", [](LOGFONTW& f, const auto&) { f.lfWeight = 300; }, u"", {}, -14, 0, 0, 0, 6},
+      {"a height of 0", [](LOGFONTW& f, const auto&) { f.lfHeight = 0; }, u"Semibold", {}, -16, 600, 0, 0, 6},
       {"fields the dialog does not offer",
        [](LOGFONTW& f, const auto&) {
          f.lfCharSet = 1;
          f.lfWidth = 5;
          f.lfQuality = 4;
        },
-       u"Semibold", 0, -14, 600, 0, 0, 0},
+       u"Semibold",
+       {},
+       -14,
+       600,
+       0,
+       0,
+       0},
       {"a face picked by its start, ignoring case",
        [](LOGFONTW& f, const auto& families) {
          std::u16string face = families[1];
@@ -196,16 +246,24 @@ TEST_F(FontDialogTest, DoneWithoutChangesReturnsWhatTheControlsShow) {
          f.lfWeight = 900;
        },
        u"Heavy", 1, -14, 900, 1, 1, 6},
-      {"an unknown face", [](LOGFONTW& f, const auto&) { std::u16string_view(u"No Such Face").copy(f.lfFaceName, 12); },
-       u"Semibold", 0, -14, 600, 0, 0, 6},
+      {"an unknown face",
+       [](LOGFONTW& f, const auto&) { std::u16string_view(u"No Such Face").copy(f.lfFaceName, 12); },
+       u"Semibold",
+       {},
+       -14,
+       600,
+       0,
+       0,
+       6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LOGFONTW font = DefaultFont();
     c.change(font, families_);
+    const std::u16string face = c.family ? families_[*c.family] : FaceDrawn(font);
     EXPECT_TRUE(Run(font, {}, VK_TSOFT1));
     EXPECT_EQ(Text(opened_, IDC_FONT_WEIGHT), c.weightShown);
-    const Expected expected{families_[c.family], c.height, c.weight, c.italic, c.underline, c.quality};
+    const Expected expected{face, c.height, c.weight, c.italic, c.underline, c.quality};
     ExpectFont(font, expected);
     ExpectFont(preview_, expected);
   }
@@ -223,8 +281,9 @@ TEST_F(FontDialogTest, DoneWritesTheChosenFontAndCancelLeavesItAlone) {
   const LOGFONTW original = font;
   EXPECT_FALSE(Run(font, ChangeEverything(), VK_TSOFT2));
   ExpectFont(font, {u"", original.lfHeight, 600, 0, 0, 6});
-  // The preview showed the changes as they were made: 19 points at 96 pixels per inch.
-  const Expected chosen{families_[1], -25, 700, 1, 1, 0};
+  // The preview showed the changes as they were made: 19 points at 96 pixels per inch, in the
+  // family after the one the default font is drawn in.
+  const Expected chosen{ListedAfter(FaceDrawn(original)), -25, 700, 1, 1, 0};
   ExpectFont(preview_, chosen);
   EXPECT_TRUE(dialogFontAlive_);
 
@@ -234,8 +293,51 @@ TEST_F(FontDialogTest, DoneWritesTheChosenFontAndCancelLeavesItAlone) {
 
 TEST_F(FontDialogTest, AnEmptySizeBoxGivesHeightZero) {
   LOGFONTW font = DefaultFont();
+  const std::u16string face = FaceDrawn(font);
   EXPECT_TRUE(Run(font, {Press(VK_DOWN), Press(VK_TBACK), Press(VK_TBACK)}, VK_TSOFT1));
-  ExpectFont(font, {families_[0], 0, 600, 0, 0, 6});
+  ExpectFont(font, {face, 0, 600, 0, 0, 6});
+}
+
+// Done after changing only the size keeps the typeface the document is drawn in, whatever its
+// record names: nothing, an installed family (in any case), a family that is not installed.
+TEST_F(FontDialogTest, ASizeChangeAloneKeepsTheTypeface) {
+  const std::u16string last = families_.back();
+  struct Case {
+    const char* what;
+    std::u16string face;
+  } cases[] = {
+      {"the default face", u""},
+      {"an installed family", last},
+      {"an installed family in other case", Folded(last)},
+      {"a family that is not installed", u"No Such Face"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LOGFONTW font = DefaultFont();
+    c.face.copy(font.lfFaceName, LF_FACESIZE - 1);
+    const std::u16string drawn = FaceDrawn(font);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(Run(font, {Press(VK_DOWN), Press(VK_TBACK), Press(VK_TBACK), Press(VK_TBACK), Type(u"16")}, VK_TSOFT1));
+    EXPECT_EQ(Text(opened_, IDC_FONT_FACE), drawn);
+    EXPECT_EQ(std::u16string(font.lfFaceName), drawn);
+    EXPECT_EQ(FaceDrawn(font), drawn);
+    EXPECT_EQ(font.lfHeight, -21);
+  }
+}
+
+// The typeface list holds every family the device has, once each, alphabetically without regard
+// to case.
+TEST_F(FontDialogTest, TheTypefacesAreSortedOncePerFamily) {
+  LOGFONTW font = DefaultFont();
+  EXPECT_FALSE(Run(font, {}, VK_TSOFT2));
+  std::vector<std::u16string> folded;
+  for (const std::u16string& face : listed_) folded.push_back(Folded(face));
+  EXPECT_TRUE(std::is_sorted(folded.begin(), folded.end()));
+  EXPECT_EQ(std::adjacent_find(folded.begin(), folded.end()), folded.end());
+  std::vector<std::u16string> expected = families_;
+  std::sort(expected.begin(), expected.end(),
+            [](const std::u16string& a, const std::u16string& b) { return Folded(a) < Folded(b); });
+  EXPECT_EQ(listed_, expected);
 }
 
 TEST_F(FontDialogTest, HelpOpensTheFontTopic) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dialogs/FileFormatting.h"
+#include "platform/colors.h"
 #include "platform/file.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessShell.h"
@@ -249,6 +250,79 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
     EXPECT_NE(fs::status(c.file).permissions() & fs::perms::owner_write, fs::perms::none);
   }
   EXPECT_TRUE(Boxes().empty());
+}
+
+// On the 240x320 screen the properties reach far below the dialog's window. Each Down brings the
+// box it focuses into view, drawn with its focus, so the action key never changes an attribute
+// unseen; the indicator at the right edge runs down with the focus and back up when it wraps.
+TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
+  ASSERT_EQ(device().Profile().screenWidth, 240);
+  ASSERT_EQ(device().Profile().screenHeight, 320);
+  const fs::path file = Documents() / "Books/book.pdf";
+  std::ofstream(file) << "x";
+  struct Sight {
+    int focus;
+    RECT focused;
+    RECT client;
+    bool focusDrawn;  // the highlight of the focused box is on the screen
+    int thumbTop;     // the first row of the indicator's thumb, -1 without one
+  };
+  std::vector<Sight> sights;
+  const auto look = [&sights] {
+    HWND dialog = headless::TopDialog();
+    Sight sight{GetDlgCtrlID(GetFocus()), {}, {}, false, -1};
+    GetClientRect(dialog, &sight.client);
+    for (const auto& control : headless::DialogControls()) {
+      if (control.id == sight.focus) sight.focused = control.rect;
+    }
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    for (int y = window.top + sight.focused.top; y < window.top + sight.focused.bottom; ++y) {
+      for (int x = window.left + sight.focused.left; x < window.left + sight.focused.right; ++x) {
+        sight.focusDrawn |= headless::ScreenPixel(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+      }
+    }
+    for (int y = window.top; y < window.bottom && sight.thumbTop < 0; ++y) {
+      if (headless::ScreenPixel(window.right - 1, y) == GetSysColor(COLOR_ACTIVECAPTION))
+        sight.thumbTop = y - window.top;
+    }
+    sights.push_back(sight);
+  };
+  const auto shown = [] { return headless::TopDialog() != nullptr; };
+  std::vector<InputStep> steps{InputStep{0, u"", shown, {}, look}};
+  for (int i = 0; i < 5; ++i) {
+    steps.push_back(InputStep{VK_DOWN, u"", shown, {}, {}});
+    steps.push_back(InputStep{0, u"", shown, {}, look});
+  }
+  steps.push_back(InputStep{VK_TSOFT2, u"", shown, {}, {}});
+  headless::QueueInput(std::move(steps));
+  Request request(file, true);
+  EXPECT_FALSE(ShowPropertiesDialog(&request.ofn));
+  EXPECT_TRUE(headless::Backend().Script().Empty());
+
+  // The name, then the four boxes a user may change, then round to the name again.
+  const std::vector<int> order{IDC_SAVE_NAME,   IDC_ATTR_READONLY, IDC_ATTR_HIDDEN,
+                               IDC_ATTR_SYSTEM, IDC_ATTR_ARCHIVE,  IDC_SAVE_NAME};
+  ASSERT_EQ(sights.size(), order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Sight& sight = sights[i];
+    EXPECT_EQ(sight.focus, order[i]);
+    EXPECT_GE(sight.focused.top, sight.client.top);
+    EXPECT_LE(sight.focused.bottom, sight.client.bottom);
+    EXPECT_GT(sight.focused.bottom, sight.focused.top);
+    if (sight.focus != static_cast<int>(IDC_SAVE_NAME)) {
+      EXPECT_TRUE(sight.focusDrawn);
+    }
+    EXPECT_GE(sight.thumbTop, 0);
+    if (i > 0 && i < order.size() - 1) {
+      EXPECT_GE(sight.thumbTop, sights[i - 1].thumbTop);
+    }
+  }
+  // The boxes lie below the first screenful: reaching the last one moved the thumb down.
+  EXPECT_GT(sights[4].thumbTop, sights[0].thumbTop);
+  EXPECT_EQ(sights[5].thumbTop, sights[0].thumbTop);
+  EXPECT_EQ(sights[5].focused.top, sights[0].focused.top);
 }
 
 TEST_F(SaveAsDialogTest, PropertiesOfAMissingFileShowOnlyThePlace) {

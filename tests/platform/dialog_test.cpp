@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "DialogScript.h"
 #include "platform/DeviceCore.h"
+#include "platform/colors.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 #include "support/DeviceFixture.h"
@@ -152,6 +154,113 @@ TEST_F(DialogTest, AQuitRequestEndsTheDialogAndStaysForTheOuterLoop) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 3u);
+}
+
+// A dialog taller than its window: a label and a check box, a dozen times over.
+constexpr int kTallRows = 12;
+constexpr int kFirstBox = 100;
+
+std::vector<DialogControl> TallControls() {
+  std::vector<DialogControl> controls;
+  for (int row = 0; row < kTallRows; ++row) {
+    controls.push_back(DialogControl{ClassStatic, u"Label", IDC_STATIC, 2, 2 + 24 * row, 90, 9, Shown});
+    controls.push_back(DialogControl{ClassButton, u"Box", static_cast<UINT>(kFirstBox + row), 2, 12 + 24 * row, 90, 10,
+                                     Shown | WS_TABSTOP | BS_AUTOCHECKBOX});
+  }
+  return controls;
+}
+
+// What a step of the walk through the tall dialog saw.
+struct ScrollSight {
+  RECT focused;  // the focused box, in the dialog's client coordinates
+  RECT label;    // the label above it
+  RECT client;
+  int thumbTop;     // the first row of the indicator's thumb, -1 without one
+  int trackPixels;  // rows of the right edge in the track's colour
+  bool inkBelow;    // anything drawn on the screen right below the dialog
+};
+
+ScrollSight LookAtTallDialog() {
+  HWND dialog = headless::TopDialog();
+  ScrollSight sight{};
+  GetClientRect(dialog, &sight.client);
+  const int id = GetDlgCtrlID(GetFocus());
+  for (const auto& control : headless::DialogControls()) {
+    if (control.id == id) sight.focused = control.rect;
+  }
+  RECT box{};
+  GetWindowRect(GetFocus(), &box);
+  HWND label = GetWindow(GetFocus(), GW_HWNDPREV);
+  RECT labelRect{};
+  GetWindowRect(label, &labelRect);
+  sight.label = RECT{labelRect.left, labelRect.top - box.top + sight.focused.top, labelRect.right,
+                     labelRect.bottom - box.top + sight.focused.top};
+  RECT window{};
+  GetWindowRect(dialog, &window);
+  sight.thumbTop = -1;
+  for (int y = window.top; y < window.bottom; ++y) {
+    const COLORREF pixel = headless::ScreenPixel(window.right - 1, y);
+    if (pixel == GetSysColor(COLOR_ACTIVECAPTION) && sight.thumbTop < 0) sight.thumbTop = y - window.top;
+    sight.trackPixels += pixel == GetSysColor(COLOR_SCROLLBAR);
+  }
+  // The screen beside the dialog shows what lies below it too: the rows under the dialog must
+  // look the same across its width.
+  for (int y = window.bottom; y < window.bottom + 20; ++y) {
+    const COLORREF outside = headless::ScreenPixel(window.right + 2, y);
+    for (int x = window.left; x < window.right; ++x) sight.inkBelow |= headless::ScreenPixel(x, y) != outside;
+  }
+  return sight;
+}
+
+TEST_F(DialogTest, AScrollingDialogKeepsTheFocusedControlInView) {
+  const std::vector<DialogControl> controls = TallControls();
+  for (const bool scrolls : {true, false}) {
+    SCOPED_TRACE(scrolls ? "with WS_VSCROLL" : "without");
+    // Narrower than the screen, so that the screen shows its right edge and what lies beside it.
+    DialogTemplate dialogTemplate = MakeTemplate(controls);
+    dialogTemplate.cx = 100;
+    if (scrolls) dialogTemplate.style |= WS_VSCROLL;
+    std::vector<ScrollSight> sights;
+    std::vector<InputStep> steps{Check([&] { sights.push_back(LookAtTallDialog()); })};
+    // Down to the last box, then once more round to the first.
+    for (int row = 0; row < kTallRows; ++row) {
+      steps.push_back(Press(VK_DOWN));
+      steps.push_back(Check([&] { sights.push_back(LookAtTallDialog()); }));
+    }
+    steps.push_back(End(0));
+    DialogRun run;
+    RunDialog(dialogTemplate, run, std::move(steps));
+    ASSERT_EQ(sights.size(), static_cast<std::size_t>(kTallRows + 1));
+    const ScrollSight& first = sights.front();
+    ASSERT_GT(first.focused.top, 0);
+    ASSERT_LT(first.focused.bottom, first.client.bottom);
+    for (std::size_t step = 0; step < sights.size(); ++step) {
+      SCOPED_TRACE(step);
+      const ScrollSight& sight = sights[step];
+      EXPECT_FALSE(sight.inkBelow);
+      const bool inView = sight.focused.top >= 0 && sight.focused.bottom <= sight.client.bottom;
+      if (scrolls) {
+        EXPECT_TRUE(inView);
+        EXPECT_GE(sight.label.top, 0);
+        EXPECT_GT(sight.thumbTop, -1);
+        EXPECT_GT(sight.trackPixels, 0);
+      } else {
+        EXPECT_EQ(sight.thumbTop, -1);
+        EXPECT_EQ(sight.trackPixels, 0);
+      }
+    }
+    const ScrollSight& last = sights[kTallRows - 1];
+    const ScrollSight& wrapped = sights[kTallRows];
+    if (scrolls) {
+      // The thumb runs down with the focus and comes back with it; the first box is where it began.
+      for (int step = 1; step < kTallRows; ++step) EXPECT_GE(sights[step].thumbTop, sights[step - 1].thumbTop);
+      EXPECT_GT(last.thumbTop, first.thumbTop);
+      EXPECT_EQ(wrapped.thumbTop, first.thumbTop);
+    } else {
+      EXPECT_GT(last.focused.top, last.client.bottom);
+    }
+    EXPECT_EQ(wrapped.focused.top, first.focused.top);
+  }
 }
 
 }  // namespace

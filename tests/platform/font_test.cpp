@@ -363,6 +363,84 @@ int Collect(const ENUMLOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lPa
 
 std::u16string FaceOf(const ENUMLOGFONTW& font) { return font.elfLogFont.lfFaceName; }
 
+std::u16string Widened(const char* text) {
+  const std::string narrow(text);
+  return std::u16string(narrow.begin(), narrow.end());
+}
+
+// The first name of each installed scalable font's family, as fontconfig lists them.
+std::set<std::u16string> FirstFamilyNames() {
+  std::set<std::u16string> names;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  if (FcFontSet* fonts = FcFontList(config, pattern, objects)) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8* name = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch) {
+        names.insert(Widened(reinterpret_cast<const char*>(name)));
+      }
+    }
+    FcFontSetDestroy(fonts);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return names;
+}
+
+// The family fontconfig matches for a family name; an empty name asks for the system sans-serif.
+std::u16string MatchedFamily(const std::string& family) {
+  std::u16string matched;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* font = FcFontMatch(config, pattern, &result)) {
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch) {
+      matched = Widened(reinterpret_cast<const char*>(name));
+    }
+    FcPatternDestroy(font);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return matched;
+}
+
+TEST_F(FontTest, EachFamilyIsEnumeratedOnceByItsFirstName) {
+  Enumerated families;
+  EnumFontFamiliesW(dc_, nullptr, &Collect, reinterpret_cast<LPARAM>(&families));
+  std::set<std::u16string> names;
+  for (const ENUMLOGFONTW& font : families.fonts) names.insert(FaceOf(font));
+  EXPECT_EQ(names.size(), families.fonts.size());
+  EXPECT_EQ(names, FirstFamilyNames());
+}
+
+TEST_F(FontTest, TextFaceIsTheFamilyTheFontWasMatchedTo) {
+  for (const std::string family : {"", "DejaVu Serif", "dejavu sans mono", "No Such Face"}) {
+    SCOPED_TRACE(family);
+    const std::u16string wide(family.begin(), family.end());
+    Use(Request(-14, FW_NORMAL, CLEARTYPE_COMPAT_QUALITY, wide));
+    const std::u16string expected = MatchedFamily(family);
+    ASSERT_FALSE(expected.empty());
+    WCHAR face[LF_FACESIZE] = {};
+    EXPECT_EQ(GetTextFaceW(dc_, LF_FACESIZE, face), static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(std::u16string(face), expected);
+    EXPECT_EQ(GetTextFaceW(dc_, 0, nullptr), static_cast<int>(expected.size()) + 1);
+    // A short buffer takes what fits, terminated.
+    WCHAR shortName[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(GetTextFaceW(dc_, 4, shortName), 4);
+    EXPECT_EQ(std::u16string(shortName), expected.substr(0, 3));
+  }
+  EXPECT_EQ(GetTextFaceW(nullptr, LF_FACESIZE, nullptr), 0);
+}
+
 TEST_F(FontTest, EnumeratesFamiliesAndTheirStyles) {
   Enumerated families;
   EXPECT_EQ(EnumFontFamiliesW(dc_, nullptr, &Collect, reinterpret_cast<LPARAM>(&families)), 1);

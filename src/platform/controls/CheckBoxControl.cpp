@@ -92,6 +92,9 @@ LRESULT CheckBoxControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     case WM_SETFOCUS:
+      ScrollIntoDialogView(hwnd);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);

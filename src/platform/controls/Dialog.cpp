@@ -23,6 +23,13 @@ LRESULT DefaultDialogHandling(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_KEYDOWN:
       return PassKeyToDialog(hwnd, static_cast<UINT>(wParam)) ? 1 : 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      if (dc != nullptr) DrawDialogScrollIndicator(hwnd, dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
     case WM_GETFONT: {
       DialogState* state = FindDialogState(hwnd);
       return state == nullptr ? 0 : reinterpret_cast<LRESULT>(state->font);
@@ -96,6 +103,20 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
   return dialog;
 }
 
+// The dialog's procedure first, then the default handling of what it leaves.
+LRESULT DispatchToDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogState* state = FindDialogState(hwnd);
+  if (state != nullptr && state->proc != nullptr) {
+    const INT_PTR handled = state->proc(hwnd, message, wParam, lParam);
+    if (handled != 0) {
+      if (AnswersWithReturnValue(message)) return handled;
+      state = FindDialogState(hwnd);
+      return state == nullptr ? 0 : state->msgResult;
+    }
+  }
+  return DefaultDialogHandling(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 DialogState* FindDialogState(HWND hwnd) {
@@ -143,16 +164,11 @@ LONG_PTR DialogState::SetLong(int index, LONG_PTR value) {
 }
 
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogState* state = FindDialogState(hwnd);
-  if (state != nullptr && state->proc != nullptr) {
-    const INT_PTR handled = state->proc(hwnd, message, wParam, lParam);
-    if (handled != 0) {
-      if (AnswersWithReturnValue(message)) return handled;
-      state = FindDialogState(hwnd);
-      return state == nullptr ? 0 : state->msgResult;
-    }
-  }
-  return DefaultDialogHandling(hwnd, message, wParam, lParam);
+  const LRESULT result = DispatchToDialog(hwnd, message, wParam, lParam);
+  // The window and its controls (which the procedure may have stretched) have a new size: the
+  // scroll keeps to the controls and the focus stays in view.
+  if (message == WM_SIZE) FitDialogScroll(hwnd);
+  return result;
 }
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc,

@@ -14,6 +14,8 @@ struct DialogState : WindowExtra {
   LONG_PTR user = 0;       // DWL_USER
   bool ended = false;
   INT_PTR result = 0;
+  // How far the controls of a dialog with WS_VSCROLL are moved up, in pixels.
+  int scrollY = 0;
 
   // The DWL_ values of GetWindowLongPtrW and SetWindowLongPtrW.
   LONG_PTR GetLong(int index) const override;
@@ -29,6 +31,16 @@ HWND DialogOf(HWND hwnd);
 // the control, moves the focus or sends IDOK (dialog.h). Outside a dialog the key goes to the
 // parent window. Returns whether anything took the key.
 bool PassKeyToDialog(HWND from, UINT vk);
+
+// A dialog with WS_VSCROLL whose controls reach beyond its window scrolls: its controls move so
+// that `control`, which has just taken the focus, lies within the dialog's client area, with the
+// labels right above it when they fit. Nothing for a control outside such a dialog.
+void ScrollIntoDialogView(HWND control);
+// After a dialog's size changed: the scroll shows no empty space below the controls that a larger
+// window could hold, and the focus stays in view.
+void FitDialogScroll(HWND dialog);
+// The scroll indicator along the dialog's right edge, while its controls reach beyond its window.
+void DrawDialogScrollIndicator(HWND dialog, HDC dc);
 
 // The window procedure of the dialog class.
 LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

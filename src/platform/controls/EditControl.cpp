@@ -214,6 +214,7 @@ LRESULT EditControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
+      if (message == WM_SETFOCUS) ScrollIntoDialogView(hwnd);
       InvalidateRect(hwnd, nullptr, TRUE);
       NotifyCommand(hwnd, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
       return 0;

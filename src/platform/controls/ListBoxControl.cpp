@@ -199,6 +199,9 @@ LRESULT ListBoxControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KEYDOWN:
       return Key(hwnd, *state, static_cast<UINT>(wParam));
     case WM_SETFOCUS:
+      ScrollIntoDialogView(hwnd);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_KILLFOCUS:
     case WM_ENABLE:
     case WM_SIZE:

@@ -262,6 +262,9 @@ LRESULT ListViewControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
       return Key(hwnd, *state, static_cast<UINT>(wParam));
     case WM_SETFOCUS:
+      ScrollIntoDialogView(hwnd);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case WM_KILLFOCUS:
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -19,6 +19,13 @@ Canvas CanvasOf(const DeviceContext& context) {
       if (window == nullptr) return Canvas{};
       canvas.origin = POINT{window->rect.left, window->rect.top};
       IntersectRect(&canvas.clip, &canvas.clip, &window->rect);
+      // A child shows only within its parents: a control scrolled out of its dialog draws nothing.
+      for (const Window* child = window; (child->style & WS_CHILD) != 0;) {
+        const Window* parent = device.Core().Find(child->parent);
+        if (parent == nullptr) break;
+        IntersectRect(&canvas.clip, &canvas.clip, &parent->rect);
+        child = parent;
+      }
     }
   }
   if (context.draw.paintClip) canvas = canvas.Clipped(*context.draw.paintClip);

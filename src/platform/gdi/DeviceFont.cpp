@@ -57,6 +57,12 @@ DeviceFont::DeviceFont(FontLibrary& library, const LOGFONTW& request, FontMatch 
       loadFlags_(request.lfQuality == CLEARTYPE_COMPAT_QUALITY ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO),
       antiAliased_(request.lfQuality == CLEARTYPE_COMPAT_QUALITY) {}
 
+std::u16string DeviceFont::Family() const {
+  FcChar8* name = nullptr;
+  if (FcPatternGetString(match_.font.get(), FC_FAMILY, 0, &name) != FcResultMatch) return {};
+  return ToUtf16(reinterpret_cast<const char*>(name));
+}
+
 DeviceFont::FaceUse DeviceFont::Styled(std::shared_ptr<FontFace> face, const FcPattern* font) const {
   // A matched font carries fontconfig's own verdict (embolden, a shearing matrix, with weight and
   // slant set to what they make); a fallback font only its real weight and slant.

@@ -49,6 +49,8 @@ class DeviceFont {
   static std::shared_ptr<DeviceFont> Create(FontLibrary& library, const LOGFONTW& request, int pixelsPerInch);
 
   const LOGFONTW& Request() const { return request_; }
+  // The family of the face fontconfig matched for the request, by its first name.
+  std::u16string Family() const;
   const TEXTMETRICW& Metrics() const { return metrics_; }
   // FreeType load flags for this font's rendering: light hinting for anti-aliased text, full
   // hinting for monochrome. Measuring uses them too, so measured and drawn advances agree.

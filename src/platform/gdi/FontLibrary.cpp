@@ -151,13 +151,14 @@ std::vector<std::u16string> FontLibrary::Families() {
   FcFontSetPtr fonts = List(config_.get(), pattern.get(), objects.get());
   if (!fonts) return {};
 
+  // A font lists its family first, then the other names it is known by (a style's own family
+  // name, the name in other languages): each family is listed once, by its first name.
   std::set<std::u16string> names;
   for (int i = 0; i < fonts->nfont; ++i) {
     FcChar8* name = nullptr;
-    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-      std::u16string family = ToUtf16(reinterpret_cast<const char*>(name));
-      if (!family.empty() && family.size() < LF_FACESIZE) names.insert(std::move(family));
-    }
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
+    std::u16string family = ToUtf16(reinterpret_cast<const char*>(name));
+    if (!family.empty() && family.size() < LF_FACESIZE) names.insert(std::move(family));
   }
   return {names.begin(), names.end()};
 }

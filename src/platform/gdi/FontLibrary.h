@@ -69,7 +69,7 @@ class FontLibrary {
   std::shared_ptr<FontFace> FaceAtEm(const FcPattern* font, int pixelSize);
   std::shared_ptr<FontFace> FaceForCell(const FcPattern* font, int cellHeight);
 
-  // Family names of the scalable fonts, sorted and without duplicates.
+  // The families of the scalable fonts, each by its first name, sorted and without duplicates.
   std::vector<std::u16string> Families();
   // The styles of one family, ordered by weight then slant.
   std::vector<FontStyle> Styles(std::u16string_view family);

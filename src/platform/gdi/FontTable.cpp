@@ -240,6 +240,23 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
   return known ? TRUE : FALSE;
 }
 
+int GetTextFaceW(HDC dc, int count, LPWSTR name) {
+  std::u16string family;
+  bool known = false;
+  Fonts().UseDc(dc, [&](DeviceContext&, DeviceFont* font) {
+    if (font == nullptr) return;
+    family = font->Family();
+    known = true;
+  });
+  if (!known) return 0;
+  if (name == nullptr) return static_cast<int>(family.size()) + 1;
+  if (count < 1) return 0;
+  const std::size_t kept = std::min(family.size(), static_cast<std::size_t>(count) - 1);
+  family.copy(name, kept);
+  name[kept] = u'\0';
+  return static_cast<int>(kept) + 1;
+}
+
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW proc, LPARAM lParam) {
   if (proc == nullptr || !Fonts().IsDc(dc)) return 0;
   TEXTMETRICW metrics{};
