@@ -14,7 +14,8 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 640x800x24 -nolisten tcp 3>"$folder/display" 2>"$folder/log" &
 server=$!
-for _ in $(seq 100); do
+# A busy machine can take many seconds to start the server.
+for _ in $(seq 300); do
   [ -s "$folder/display" ] && break
   sleep 0.1
 done
