@@ -18,6 +18,7 @@ machine's files or the user's settings.
 """
 
 import argparse
+import concurrent.futures
 import os
 import random
 import re
@@ -364,7 +365,7 @@ class Sandbox:
             )
         except subprocess.TimeoutExpired as expired:
             text = (expired.stdout or b"").decode("utf-8", "replace")
-            return "hang: no end within %d s" % timeout, 0, text
+            return "hang", 0, text + "\nmonkey: the viewer did not end within %d s\n" % timeout
         text = done.stdout.decode("utf-8", "replace")
         if done.returncode == SANDBOX_REFUSED:
             sys.exit("monkey: the sandbox cannot be made here:\n" + text)
@@ -510,7 +511,7 @@ def monkey_document(args, document, seed):
             restarts += exits
             if outcome:
                 print("monkey: %s FAILED after %d keys (seed %d): %s" % (document, played + len(items), seed, outcome))
-                print(text[-6000:])
+                print(text[-6000:], flush=True)
                 return document, outcome, history
             history.append("restart")
             played += len(items)
@@ -518,7 +519,8 @@ def monkey_document(args, document, seed):
         sandbox.close()
     print(
         "monkey: %s: %d keys, %d viewer starts after Exit, %.0f s"
-        % (document, played, restarts, time.monotonic() - started)
+        % (document, played, restarts, time.monotonic() - started),
+        flush=True,
     )
     return document, None, history
 
@@ -530,6 +532,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1, help="the seed of the keys and the documents")
     parser.add_argument("--documents", default=",".join(DOCUMENTS), help="which of: " + ",".join(DOCUMENTS))
     parser.add_argument("--device", default="smartphone")
+    parser.add_argument("--jobs", type=int, default=1, help="documents played at once")
     parser.add_argument("--chunk", type=int, default=400, help="items per viewer start")
     parser.add_argument("--timeout-per-item", type=float, default=0.5, help="seconds per item, above one minute")
     parser.add_argument("--shrink-minutes", type=float, default=20)
@@ -551,9 +554,10 @@ def main():
 
     print("monkey: seed %d, %d keys per document, device %s" % (args.seed, args.keys, args.device), flush=True)
     failures = 0
-    for document in args.documents.split(","):
-        name, outcome, history = monkey_document(args, document, args.seed)
-        sys.stdout.flush()
+    documents = args.documents.split(",")
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(lambda document: monkey_document(args, document, args.seed), documents))
+    for name, outcome, history in results:
         if not outcome:
             continue
         failures += 1
@@ -562,8 +566,7 @@ def main():
             name, len(reproducer), tries))
         print("document: %s\nseed: %d\ndevice: %s\n%s" % (name, args.seed, args.device, ",".join(reproducer)))
         sys.stdout.flush()
-    checked = len(args.documents.split(","))
-    print("monkey: %d passed, %d failed" % (checked - failures, failures))
+    print("monkey: %d passed, %d failed" % (len(documents) - failures, failures))
     return 1 if failures else 0
 
 

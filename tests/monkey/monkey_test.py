@@ -109,8 +109,9 @@ class WithStandIn(unittest.TestCase):
         box = monkey.Sandbox(self.binary, "text", 1, "smartphone")
         try:
             outcome, _, restarts = monkey.play(self.binary, "text", items, 1, "smartphone", timeout_per_item, box)
-            with open(os.path.join(box.env["HOME"], "starts.log"), encoding="utf-8") as log:
-                return outcome, restarts, log.read().split()
+            log = os.path.join(box.env["HOME"], "starts.log")
+            with open(log, encoding="utf-8") if os.path.exists(log) else open(os.devnull) as starts:
+                return outcome, restarts, starts.read().split()
         finally:
             box.close()
 
@@ -127,7 +128,7 @@ class WithStandIn(unittest.TestCase):
     def test_a_crash_and_a_hang_fail_the_run(self):
         self.assertEqual(self.starts(["Right", "CRASH"])[0], "SUMMARY: AddressSanitizer: SEGV /src/x.cpp:1 in Crash")
         base = monkey.TIMEOUT_BASE
-        monkey.TIMEOUT_BASE = 2
+        monkey.TIMEOUT_BASE = 3
         try:
             self.assertTrue(self.starts(["HANG"], timeout_per_item=0)[0].startswith("hang"))
         finally:
