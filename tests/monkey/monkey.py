@@ -403,9 +403,10 @@ def split_at_restarts(items):
     return runs
 
 
-def play(binary, document, items, seed, device, timeout_per_item, sandbox=None):
+def play(binary, document, items, seed, device, timeout_per_item, sandbox=None, messages=None):
     """Plays `items` in a fresh sandbox (or `sandbox`), starting the viewer again at each "restart"
-    and after Exit. Returns (failure or None, standard error of the failing viewer, restarts)."""
+    and after Exit. Returns (failure or None, standard error of the failing viewer, restarts).
+    The viewer's message boxes go into the set `messages`, when given."""
     own = sandbox is None
     box = sandbox or Sandbox(binary, document, seed, device)
     restarts = 0
@@ -413,6 +414,8 @@ def play(binary, document, items, seed, device, timeout_per_item, sandbox=None):
         for part in split_at_restarts(items):
             while True:
                 outcome, played, text = box.run(part, TIMEOUT_BASE + timeout_per_item * len(part))
+                if messages is not None:
+                    messages.update(line for line in text.splitlines() if line.startswith("folian: message "))
                 if outcome:
                     return outcome, text, restarts
                 if played >= len(part):
@@ -499,13 +502,14 @@ def monkey_document(args, document, seed):
     rng = random.Random("%d-%s" % (seed, document))
     sandbox = Sandbox(args.binary, document, seed, args.device)
     history = []
+    messages = set()
     played = restarts = 0
     started = time.monotonic()
     try:
         while played < args.keys:
             items = generate(rng, min(args.chunk, args.keys - played), document)
             outcome, text, exits = play(
-                args.binary, document, items, seed, args.device, args.timeout_per_item, sandbox=sandbox
+                args.binary, document, items, seed, args.device, args.timeout_per_item, sandbox, messages
             )
             history += items
             restarts += exits
@@ -518,10 +522,12 @@ def monkey_document(args, document, seed):
     finally:
         sandbox.close()
     print(
-        "monkey: %s: %d keys, %d viewer starts after Exit, %.0f s"
-        % (document, played, restarts, time.monotonic() - started),
+        "monkey: %s: %d keys, %d viewer starts after Exit, %d kinds of message box, %.0f s"
+        % (document, played, restarts, len(messages), time.monotonic() - started),
         flush=True,
     )
+    if args.verbose:
+        print("\n".join(sorted(messages)), flush=True)
     return document, None, history
 
 
@@ -536,6 +542,7 @@ def main():
     parser.add_argument("--chunk", type=int, default=400, help="items per viewer start")
     parser.add_argument("--timeout-per-item", type=float, default=0.5, help="seconds per item, above one minute")
     parser.add_argument("--shrink-minutes", type=float, default=20)
+    parser.add_argument("--verbose", action="store_true", help="list the message boxes each document met")
     parser.add_argument("--replay", help="a regression file: plays it once and fails as it fails")
     args = parser.parse_args()
     args.binary = os.path.realpath(args.binary)
