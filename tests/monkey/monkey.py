@@ -42,6 +42,8 @@ OWNER_PASSWORD = "keeper"
 # (3 unreadable, 4 damaged, 5 protected). 1 (screenshot) and 2 (command line) cannot happen here.
 EXPECTED_EXITS = {0, 3, 4, 5}
 EARLY_END = "folian: the viewer ended after "
+# A long run says how far each document has come every so many keys.
+PROGRESS_EVERY = 10000
 # A viewer that has not ended this many seconds (plus a share per item) after its start hangs.
 TIMEOUT_BASE = 60
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
@@ -519,6 +521,8 @@ def monkey_document(args, document, seed):
                 return document, outcome, history
             history.append("restart")
             played += len(items)
+            if played % PROGRESS_EVERY < len(items) and played < args.keys:
+                print("monkey: %s: %d keys so far, %.0f s" % (document, played, time.monotonic() - started), flush=True)
     finally:
         sandbox.close()
     print(
