@@ -119,7 +119,10 @@ OpenFailure DescribeOpenFailure(const std::string& path, int status) {
 
 int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage codePage) {
   std::string error;
-  auto steps = ParseKeyScript(options.keys, error);
+  // Exit ends the viewer with keys still to play: standard error then says how far the script
+  // came, so a caller can start the viewer again with the rest.
+  std::size_t itemsPlayed = 0;
+  auto steps = ParseKeyScript(options.keys, error, [&itemsPlayed] { ++itemsPlayed; });
   if (!steps) {
     std::fprintf(stderr, "folian: %s\n", error.c_str());
     return UsageError;
@@ -128,9 +131,11 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   steps->insert(steps->begin(), WaitForScreen());
   steps->push_back(WaitForScreen());
   bool screenshotFailed = false;
+  bool scriptEnded = false;
   std::optional<OpenFailure> openFailure;
   InputStep last;
-  last.action = [&options, &screenshotFailed, &openFailure] {
+  last.action = [&options, &screenshotFailed, &scriptEnded, &openFailure] {
+    scriptEnded = true;
     if (options.document && FolianApp != nullptr && FolianApp->Document == nullptr) {
       openFailure = DescribeOpenFailure(*options.document, FolianApp->LastOpenStatus);
     }
@@ -151,6 +156,9 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   // Nobody sees the headless device's message boxes: they are answered at once and told here.
   for (const RecordedMessageBox& box : headless::Backend().MessageBoxes()) {
     std::fprintf(stderr, "folian: message \"%s\": %s\n", Narrow(box.caption).c_str(), Narrow(box.text).c_str());
+  }
+  if (!scriptEnded) {
+    std::fprintf(stderr, "folian: the viewer ended after %zu items of --keys; the rest were not played\n", itemsPlayed);
   }
   if (screenshotFailed) {
     std::fprintf(stderr, "folian: cannot write the screenshot %s\n", options.screenshot.c_str());

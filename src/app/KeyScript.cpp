@@ -141,7 +141,8 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
 
 InputStep WaitForScreen() { return WaitInRealTime(&ScreenSettled, ScreenWaitLimit); }
 
-std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error) {
+std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error,
+                                                     std::function<void()> itemPlayed) {
   std::vector<InputStep> steps;
   std::size_t position = 0;
   while (position < script.size()) {
@@ -153,6 +154,13 @@ std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, st
     if (!itemSteps) {
       error = "unknown key or wait in --keys: \"" + std::string(item) + "\"";
       return std::nullopt;
+    }
+    if (itemPlayed) {
+      InputStep& last = itemSteps->back();
+      last.action = [action = std::move(last.action), itemPlayed] {
+        if (action) action();
+        itemPlayed();
+      };
     }
     for (InputStep& step : *itemSteps) steps.push_back(std::move(step));
   }

@@ -2,6 +2,7 @@
 // and waits, turned into input steps for the headless device.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,9 @@ inline constexpr DeviceClock::Duration KeyScriptWaitLimit = std::chrono::hours(2
 //   wait=screen        waits (in real time, at most ScreenWaitLimit) until the view no longer
 //                      waits for the screen on display: it is shown, or the wait was given up
 // Names are matched without regard to case. None, with the reason in `error`, for an unknown item.
-std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error);
+// `itemPlayed`, when given, runs as each item's last step is taken, after what that step does.
+std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error,
+                                                     std::function<void()> itemPlayed = {});
 
 // The step of "wait=screen". The headless viewer takes it before the keys and before its
 // screenshot, so that keys meet, and the picture shows, the screen on display rather than a view

@@ -109,6 +109,21 @@ TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
   }
 }
 
+// Exit from the Menu ends a headless run before its script does: standard error says how many
+// items were played, so a caller can start the viewer again with the rest. A script played to its
+// end says nothing of the kind.
+TEST_F(CliTest, HeadlessRunEndedByItsKeysSaysHowManyItemsWerePlayed) {
+  const fs::path book = WriteBook("book.txt", 40);
+  const Outcome ended = Run({"--headless", "--keys", "wait=pagination,Ctrl+A,Esc,F2,5,7,Right,Right", book.string()});
+  EXPECT_EQ(ended.exitCode, 0);
+  EXPECT_NE(ended.output.find("folian: the viewer ended after 6 items of --keys; the rest were not played"),
+            std::string::npos)
+      << ended.output;
+  const Outcome whole = Run({"--headless", "--keys", "wait=pagination,Right,F2,5", book.string()});
+  EXPECT_EQ(whole.exitCode, 0);
+  EXPECT_EQ(whole.output.find("ended after"), std::string::npos) << whole.output;
+}
+
 // A headless run whose document does not open ends with the exit status of its kind, and says on
 // standard error which path and why.
 TEST_F(CliTest, HeadlessDocumentThatDoesNotOpenEndsWithItsKindAndReason) {
