@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "document/DocumentFile.h"
 #include "document/SourceErrors.h"
 #include "layout/MyString.h"
 #include "platform/codepage.h"
@@ -61,17 +62,6 @@ class Descriptor {
 bool WriteAll(HANDLE file, const BYTE* data, std::size_t size) {
   DWORD written = 0;
   return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
-
-// Native paths are UTF-8, whatever the device's ANSI code page.
-std::optional<std::string> NativeOf(std::u16string_view wide) {
-  if (wide.empty()) return std::nullopt;
-  const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::nullopt;
-  std::string native(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, native.data(), size, nullptr, nullptr);
-  return native;
 }
 
 std::u16string WideOf(std::string_view native) {

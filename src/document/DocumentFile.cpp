@@ -8,10 +8,7 @@
 #include "layout/MyString.h"
 #include "platform/codepage.h"
 
-namespace {
-
-// Native paths are UTF-8, whatever the device's ANSI code page.
-std::optional<std::string> NativeOf(const std::u16string& wide) {
+std::optional<std::string> NativeOf(std::u16string_view wide) {
   if (wide.empty()) return std::nullopt;
   const int length = static_cast<int>(wide.size());
   const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
@@ -20,8 +17,6 @@ std::optional<std::string> NativeOf(const std::u16string& wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, native.data(), size, nullptr, nullptr);
   return native;
 }
-
-}  // namespace
 
 DocumentFileKind CheckDocumentFile(const char* documentPath) {
   const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 // The largest plain text a source opens: every byte position fits in 32 bits, signed.
 inline constexpr std::int64_t kMaxTextBytes = 0x7FFFFFFF;
@@ -16,6 +19,10 @@ enum class DocumentFileKind {
   Socket,
   Device,
 };
+
+// A path as the system takes it: UTF-8, whatever the device's ANSI code page; none for an empty
+// path or one that does not convert.
+std::optional<std::string> NativeOf(std::u16string_view wide);
 
 // The kind of the file at a narrow path (ANSI code page), links followed.
 DocumentFileKind CheckDocumentFile(const char* documentPath);
