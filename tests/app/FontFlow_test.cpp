@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "settings/DefaultFont.h"
 #include "settings/SettingsKeys.h"
+#include "support/FaceDrawn.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ int PixelsPerInch() {
 
 // The height the dialog gives a size in points.
 LONG HeightOf(int points) { return -(points * PixelsPerInch() / 72); }
-
-// The family the device draws `font` in.
-std::u16string FaceDrawn(const LOGFONTW& font) {
-  HDC dc = GetDC(nullptr);
-  HFONT handle = CreateFontIndirectW(&font);
-  HGDIOBJ previous = SelectObject(dc, handle);
-  WCHAR face[LF_FACESIZE] = {};
-  GetTextFaceW(dc, LF_FACESIZE, face);
-  SelectObject(dc, previous);
-  DeleteObject(handle);
-  ReleaseDC(nullptr, dc);
-  return face;
-}
 
 // What the font dialog shows when it opens.
 struct FontShown {

@@ -17,6 +17,7 @@
 #include "resources/Resources.h"
 #include "settings/DefaultFont.h"
 #include "support/DeviceFixture.h"
+#include "support/FaceDrawn.h"
 
 namespace {
 
@@ -66,19 +67,6 @@ std::vector<std::u16string> Families() {
       reinterpret_cast<LPARAM>(&names));
   ReleaseDC(nullptr, dc);
   return names;
-}
-
-// The family the device draws `font` in: its face when installed, else fontconfig's choice.
-std::u16string FaceDrawn(const LOGFONTW& font) {
-  HDC dc = GetDC(nullptr);
-  HFONT handle = CreateFontIndirectW(&font);
-  HGDIOBJ previous = SelectObject(dc, handle);
-  WCHAR face[LF_FACESIZE] = {};
-  GetTextFaceW(dc, LF_FACESIZE, face);
-  SelectObject(dc, previous);
-  DeleteObject(handle);
-  ReleaseDC(nullptr, dc);
-  return face;
 }
 
 // The entries of the typeface list of the open dialog.
