@@ -3,7 +3,9 @@
 // font height, bit 4 a bold serif face); the rest is the file. The document opens and paginates to
 // the end; its screens cover the file's bytes in order without gap or overlap, the last one not
 // empty unless the file is; every screen lays out within its lines and takes all its text; and the
-// laid-out lines of all screens show exactly the text the settings leave visible.
+// laid-out lines of all screens show exactly the text the settings leave visible (with "Ignore
+// Line Breaks" compared without blanks and line ends, which joined lines show as a space or
+// nothing).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(joined == file, "the screens give back the file");
 
   const std::u16string shown = harness.LayOutEveryScreen(source);
-  Require(shown == WithoutCarriageReturns(VisibleText(AnsiToWide(file), ignoreLineBreaks)),
+  Require(ComparableShown(shown, ignoreLineBreaks) ==
+              ComparableShown(VisibleText(AnsiToWide(file), ignoreLineBreaks), ignoreLineBreaks),
           "the screens show the visible text, nothing lost or doubled");
   harness.Attach(nullptr);
   return 0;
