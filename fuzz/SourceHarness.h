@@ -62,7 +62,7 @@ class SourceHarness {
     std::u16string shown;  // the lines' text joined, carriage returns left out
   };
 
-  // Lays out screen `index` of `source` with its font, as the reading view does.
+  // Lays out screen `index` of `source` with its font and running heads, as the reading view does.
   Layout LayOut(CFormat_General& source, int index) {
     CTextBufor* screen = source.GetScreen(index);
     Require(screen != nullptr, "a screen of a complete pagination is there");
@@ -74,7 +74,9 @@ class SourceHarness {
     HGDIOBJ previous = SelectObject(dc, source.fontHandle);
     CFormatedText layout;
     layout.SetMaxLines(source.linesPerScreen);
-    const int consumed = layout.Format(dc, text, source.ignoreLineBreaks != 0, source.screenStartsLine);
+    const bool ignoreLineBreaks = source.ignoreLineBreaks != 0;
+    const int consumed = layout.Format(dc, text, ignoreLineBreaks, source.screenStartsLine,
+                                       ignoreLineBreaks ? source.RunningHeads() : nullptr);
     SelectObject(dc, previous);
     ReleaseDC(view_, dc);
     Layout result{layout.LineCount(), consumed, static_cast<int>(text.size()), 0, {}};
