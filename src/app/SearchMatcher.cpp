@@ -119,26 +119,30 @@ std::size_t CSearchMatcher::Find(std::string_view bytes, std::size_t from) const
   return std::string_view::npos;
 }
 
+namespace {
+
+// A screen's bytes in a text buffer, for the comparisons that decode it; false when the buffer
+// cannot be had.
+bool CopyInto(std::string_view bytes, CTextBufor& text) {
+  if (bytes.empty()) return true;
+  if (text.Reserve(static_cast<int>(bytes.size()), true) == 0) return false;
+  std::copy(bytes.begin(), bytes.end(), text.Data());
+  text.SetLength(static_cast<int>(bytes.size()));
+  return true;
+}
+
+}  // namespace
+
 bool CSearchMatcher::ScreenMatches(std::string_view bytes) const {
   if (joined_) {
     if (piece_ && !piece_->ScreenMatches(bytes)) return false;
     CTextBufor text;
-    if (!bytes.empty()) {
-      if (text.Reserve(static_cast<int>(bytes.size()), true) == 0) return false;
-      std::copy(bytes.begin(), bytes.end(), text.Data());
-      text.SetLength(static_cast<int>(bytes.size()));
-    }
-    return ReadingMatches(text);
+    return CopyInto(bytes, text) && ReadingMatches(text);
   }
   if (bytewise_) return Find(bytes) != std::string_view::npos;
   if (!HasByteBeyondAscii(bytes) || (asciiRun_ && !asciiRun_->ScreenMatches(bytes))) return false;
   CTextBufor text;
-  if (!bytes.empty()) {
-    if (text.Reserve(static_cast<int>(bytes.size()), true) == 0) return false;
-    std::copy(bytes.begin(), bytes.end(), text.Data());
-    text.SetLength(static_cast<int>(bytes.size()));
-  }
-  return WideMatches(text);
+  return CopyInto(bytes, text) && WideMatches(text);
 }
 
 bool CSearchMatcher::ScreenMatches(CTextBufor& text) const {
