@@ -1,9 +1,13 @@
 #include "ScreenCheck.h"
 
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "document/FormatTxt.h"
+#include "document/TextEncoding.h"
 #include "layout/FormatedText.h"
 #include "platform/codepage.h"
 #include "platform/font.h"
@@ -105,7 +109,19 @@ ScreenCheckResult CheckScreens(CFormat_General& source, HWND view, const std::fi
 
 std::optional<std::filesystem::path> DocumentTextFile(CFormat_General& source, const std::filesystem::path& document,
                                                       bool isPdf, const std::filesystem::path& folder) {
-  if (!isPdf) return document;
+  if (!isPdf) {
+    const auto* text = dynamic_cast<CFormat_TXT*>(&source);
+    if (text == nullptr || text->BytesAreAnsi()) return document;
+    // A text in another encoding gives back its characters, in the device's code page.
+    std::ifstream in(document, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::unique_ptr<TextCodec> codec = TextCodec::Make(text->Encoding());
+    if (codec == nullptr) return std::nullopt;
+    codec->Decode(bytes, true);
+    const std::filesystem::path out = folder / "converted.txt";
+    std::ofstream(out, std::ios::binary) << ToAnsiUnitForUnit(codec->Wide());
+    return out;
+  }
   const std::filesystem::path out = folder / "exported.txt";
   const std::u16string widePath = AnsiToWide(out.string());
   if (source.ExportText(widePath.c_str()) != 0) return std::nullopt;

@@ -76,7 +76,8 @@ CSearchRun::CSearchRun(CFormat_General& document, const CMyString& path, std::u1
                        bool forward, int origin)
     : document_(document), matcher_(wanted, matchCase), forward_(forward), origin_(origin), next_(origin) {
   if (document.ignoreLineBreaks != 0) matcher_.ReadAsJoined(document.RunningHeads());
-  if (dynamic_cast<CFormat_TXT*>(&document) != nullptr) {
+  // A text in another encoding than the device's is compared screen by screen, as converted.
+  if (const auto* text = dynamic_cast<CFormat_TXT*>(&document); text != nullptr && text->BytesAreAnsi()) {
     file_ = std::make_unique<TextFile>(path);
     if (!file_->IsOpen()) file_.reset();
   }

@@ -1,5 +1,6 @@
 #include "document/CacheFormat.h"
 
+#include <algorithm>
 #include <string>
 
 #include "document/SourceErrors.h"
@@ -10,6 +11,17 @@ constexpr std::size_t kHeaderSize = 56;
 constexpr std::size_t kFingerprintAt = 16;
 constexpr std::size_t kBody200Size = 28;
 constexpr std::size_t kBody210Size = 108;
+constexpr std::int32_t kEncodingMarker = 0x31434E45;  // "ENC1"
+constexpr std::size_t kLongestEncodingName = 32;
+
+bool IsEncodingName(std::string_view name) {
+  if (name.empty() || name.size() > kLongestEncodingName) return false;
+  for (const char c : name) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '-' && c != '_' && c != '.') return false;
+  }
+  return true;
+}
 
 void PutInt(std::vector<BYTE>& out, std::size_t at, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -137,6 +149,18 @@ bool LoadBody200(ByteReader& reader, DocumentKind kind, CacheFileFields& fields,
          FollowsPagination(kind, map, fields.currentPage);
 }
 
+// The encoding trailer after a plain text's map, when whole and well formed; else empty.
+std::string ReadEncodingTrailer(ByteReader& reader) {
+  const BYTE* head = reader.Take(8);
+  if (head == nullptr || GetInt(head) != kEncodingMarker) return {};
+  const std::int32_t length = GetInt(head + 4);
+  if (length < 1 || static_cast<std::size_t>(length) > kLongestEncodingName) return {};
+  const BYTE* name = reader.Take(static_cast<std::size_t>(length));
+  if (name == nullptr) return {};
+  std::string encoding(reinterpret_cast<const char*>(name), static_cast<std::size_t>(length));
+  return IsEncodingName(encoding) ? encoding : std::string();
+}
+
 bool LoadBody210(ByteReader& reader, CacheFileFields& fields, CCacheOfPos& map) {
   const BYTE* body = reader.Take(kBody210Size);
   if (body == nullptr) return false;
@@ -166,7 +190,7 @@ std::uint64_t Fnv1a64(std::string_view bytes) {
   return value;
 }
 
-std::uint64_t FontDigest(const LOGFONTW& font) {
+std::uint64_t FontDigest(const LOGFONTW& font, std::string_view encoding) {
   std::string bytes;
   for (LONG value : {font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight}) {
     AppendBytes(bytes, static_cast<std::uint32_t>(value), 4);
@@ -176,6 +200,11 @@ std::uint64_t FontDigest(const LOGFONTW& font) {
     AppendBytes(bytes, value, 1);
   }
   for (int i = 0; i < LF_FACESIZE && font.lfFaceName[i] != u'\0'; ++i) AppendBytes(bytes, font.lfFaceName[i], 2);
+  // A zero unit ends the face, so no encoding's name can pass for part of it.
+  if (!encoding.empty()) {
+    AppendBytes(bytes, 0, 2);
+    bytes += encoding;
+  }
   return Fnv1a64(bytes);
 }
 
@@ -183,7 +212,9 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
                                  const CCacheOfPos& map) {
   const bool v210 = version == kCacheVersionPdf;
   const std::size_t headSize = kHeaderSize + (v210 ? kBody210Size : kBody200Size);
-  std::vector<BYTE> out(headSize + static_cast<std::size_t>(map.count) * 4, 0);
+  const bool trailer = kind == DocumentKind::Text && IsEncodingName(fields.encoding);
+  const std::size_t mapEnd = headSize + static_cast<std::size_t>(map.count) * 4;
+  std::vector<BYTE> out(mapEnd + (trailer ? 8 + fields.encoding.size() : 0), 0);
   PutInt(out, 0, 1);
   PutInt(out, 4, version);
   PutInt(out, 8, version);
@@ -211,6 +242,11 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
     PutInt(out, 80, map.count);
   }
   for (std::int32_t i = 0; i < map.count; ++i) PutInt(out, headSize + static_cast<std::size_t>(i) * 4, map.storage[i]);
+  if (trailer) {
+    PutInt(out, mapEnd, kEncodingMarker);
+    PutInt(out, mapEnd + 4, static_cast<std::int32_t>(fields.encoding.size()));
+    std::copy(fields.encoding.begin(), fields.encoding.end(), out.begin() + static_cast<std::ptrdiff_t>(mapEnd + 8));
+  }
   return out;
 }
 
@@ -235,6 +271,7 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
     const bool loaded =
         candidate == kCacheVersionPdf ? LoadBody210(reader, read, readMap) : LoadBody200(reader, kind, read, readMap);
     if (!loaded) continue;
+    if (kind == DocumentKind::Text) read.encoding = ReadEncodingTrailer(reader);
     read.fingerprint = GetFingerprint(header + kFingerprintAt);
     fields = read;
     map.Swap(readMap);

@@ -10,11 +10,17 @@
 //   32 document size (64-bit)              40 document modification time (64-bit, nanoseconds
 //   48 digest of the font (64-bit)            since 1970-01-01 UTC)
 // A file whose 40 bytes are all zero has no fingerprint (an older writer, or another program).
+//
+// A plain text whose reader chose its encoding has a trailer after the map: the marker "ENC1", the
+// length of the encoding's name (1 to 32) and the name (letters, digits, '-', '_' and '.'). A
+// reader of the format that stops after the map reads such a file as before; a trailer that is
+// not whole or not well formed is passed over.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,14 +57,16 @@ struct CacheFileFields {
   std::int32_t currentPage = 0;
   LOGFONTW font{};
   CacheFingerprint fingerprint{};
+  std::string encoding;  // the plain text's encoding as the reader chose it; empty when detected
 };
 
 // 64-bit FNV-1a of the bytes: the digest of the font and of the fallback cache file's name.
 std::uint64_t Fnv1a64(std::string_view bytes);
 
 // 64-bit FNV-1a of every member of the font, each as its little-endian bytes; the face counts as
-// a name, its units up to the terminator.
-std::uint64_t FontDigest(const LOGFONTW& font);
+// a name, its units up to the terminator. A plain text read in an encoding other than the
+// device's code page adds that encoding's name, so its map is never taken for another encoding's.
+std::uint64_t FontDigest(const LOGFONTW& font, std::string_view encoding = {});
 
 // The whole file for `kind` in `version`: the header with both version fields equal to `version`
 // and the fingerprint of `fields`, the body, and the map as it is held.

@@ -76,6 +76,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     font = CachedFont(kind, fields.font);
     RecreateFontHandle();
     UpdateMetrics();
+    TakeEncodingChoice(fields.encoding);
     if (!fields.fingerprint.IsNone() && fields.fingerprint != CurrentFingerprint(*facts)) {
       // The map was made for another document, screen or font: the reading place is all it gives.
       const std::int32_t* at = map.storage + static_cast<std::ptrdiff_t>(fields.currentPage) * map.EntryWidth();
@@ -109,7 +110,7 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
   if (!facts || !facts->regular) return 0;
   const CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font,
-                               CurrentFingerprint(openedDocument_.value_or(*facts))};
+                               CurrentFingerprint(openedDocument_.value_or(*facts)), EncodingChoice()};
   const std::u16string beside = MakeCachePath(documentPath);
   const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
   std::lock_guard lock(pageMapMutex);
@@ -126,7 +127,7 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
 
 CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {
   return CacheFingerprint{kFingerprintFormat, measuredScreenWidth_, measuredClientHeight_, linesPerScreen,
-                          document.size,      document.time,        FontDigest(font)};
+                          document.size,      document.time,        FontDigest(font, EncodingOfMap())};
 }
 
 int CFormat_General::UpdateMetrics() {

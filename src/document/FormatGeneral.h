@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "document/CacheFile.h"
@@ -62,6 +63,9 @@ class CFormat_General {
   // The document's running heads and feet, which "Ignore Line Breaks" passes over (LineFitting.h);
   // null when it has none. The paginations, the layout and the search all read these.
   virtual const RunningLines* RunningHeads() { return nullptr; }
+  // The text encoding the reader chose for the document ("" when none: it is detected), which the
+  // cache file keeps; only plain text has one.
+  virtual std::string EncodingChoice() const { return {}; }
 
   int UpdateMetrics();
   int ToggleShowPage();
@@ -133,6 +137,11 @@ class CFormat_General {
   // Writes the cache file of `documentPath` in `version` once pagination is complete and while
   // the document is a regular file that still exists: beside it, else in the user's cache folder.
   int SaveCacheFile(const char* documentPath, std::int32_t version);
+  // Takes the encoding choice a cache file kept, before its fingerprint is compared.
+  virtual void TakeEncodingChoice(const std::string& /*choice*/) {}
+  // The encoding the page map is made with when it is not the device's code page, else "": the
+  // fingerprint's digest covers it.
+  virtual std::string EncodingOfMap() const { return {}; }
   // Replaces the font handle with one made from `font`.
   void RecreateFontHandle();
   // Joins a finished worker, compacts the map and resets the worker fields; false when there

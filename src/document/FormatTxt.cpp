@@ -8,7 +8,6 @@
 #include "document/DocumentFile.h"
 #include "document/SourceErrors.h"
 #include "document/TextPagination.h"
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -16,7 +15,8 @@
 
 namespace {
 
-constexpr int kReadAheadBytes = 1000;
+// The bytes looked at to find the encoding of a text.
+constexpr int kDetectionBytes = 64 << 10;
 
 void ShowFileError(HWND owner, const char16_t* what) {
   // An all-ones last error means the device handed back an invalid handle.
@@ -66,12 +66,15 @@ int CFormat_TXT::Open(const CMyString& path) {
   lastConsumed_ = 0;
   currentPage = 0;
   resumeOffset_.reset();
+  DetectEncoding();
+  UseEncoding({});
 
   const CacheUse cache = LoadCache();
   if (cache == CacheUse::Rejected) {
     showPage = 1;
     currentPage = 0;
     ignoreLineBreaks = 0;
+    UseEncoding({});
     GetDefaultLogFont(&font);
     RecreateFontHandle();
     UpdateMetrics();
@@ -100,12 +103,80 @@ void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
   if (out.Data() != nullptr) out.SetLength(static_cast<int>(read));
 }
 
+int CFormat_TXT::ReadScreen(int position, int length, bool final, TextCodec& codec, CTextBufor& out) {
+  if (codec.InAnsiCodePage()) {
+    ReadAt(position, length, out);
+    const int read = out.Length();
+    const int used = codec.Decode(std::string_view(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read)),
+                                  final || read < length);
+    out.SetLength(used);
+    return used;
+  }
+  ReadAt(position, length, out);
+  raw_.assign(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(out.Length()));
+  const int used = codec.Decode(raw_, final || out.Length() < length);
+  const std::string converted = ToAnsiUnitForUnit(codec.Wide());
+  out.Clear();
+  out.Append(converted.data(), static_cast<int>(converted.size()));
+  return used;
+}
+
+void CFormat_TXT::DetectEncoding() {
+  // A pipe or a device is read as the device reads text: a sample would wait for its writer, and
+  // could not be read again.
+  const std::optional<DocumentFacts> facts = ReadDocumentFacts(path_.Text());
+  if (!facts || !facts->regular) {
+    detected_ = DeviceEncoding();
+    return;
+  }
+  CTextBufor sample;
+  ReadAt(0, kDetectionBytes, sample);
+  const DWORD size = GetFileSize(file_, nullptr);
+  detected_ = ::DetectEncoding(std::string_view(sample.Text() != nullptr ? sample.Text() : "",
+                                                static_cast<std::size_t>(sample.Length())),
+                               size != INVALID_FILE_SIZE && size <= static_cast<DWORD>(sample.Length()));
+}
+
+void CFormat_TXT::UseEncoding(const std::string& choice) {
+  const EncodingEntry* chosen = FindEncoding(choice);
+  encodingChoice_ = chosen != nullptr ? std::string(chosen->name) : std::string();
+  encoding_ = chosen != nullptr ? encodingChoice_ : detected_;
+  screenCodec_ = TextCodec::Make(encoding_);
+  textCodec_ = TextCodec::Make(encoding_);
+  if (screenCodec_ == nullptr || textCodec_ == nullptr) {
+    // Every offered encoding has a converter; a library without one reads as the device does.
+    encoding_ = DeviceEncoding();
+    screenCodec_ = TextCodec::Make(encoding_);
+    textCodec_ = TextCodec::Make(encoding_);
+  }
+}
+
+void CFormat_TXT::TakeEncodingChoice(const std::string& choice) { UseEncoding(choice); }
+
+std::string CFormat_TXT::EncodingOfMap() const { return encoding_ == DeviceEncoding() ? std::string() : encoding_; }
+
+void CFormat_TXT::ChooseEncoding(const std::string& choice) {
+  const std::string before = encoding_;
+  UseEncoding(choice);
+  if (file_ == INVALID_HANDLE_VALUE || encoding_ == before) return;
+  // Byte offsets mean the same place in any encoding: the new pagination returns to the screen
+  // holding the start of the one shown.
+  PageMapEntry shown;
+  if (!resumeOffset_ && ReadEntry(currentPage, shown)) resumeOffset_ = shown.page;
+  currentPage = 0;
+  readPosition_ = 0;
+  lastConsumed_ = 0;
+  StartPagination();
+}
+
 bool CFormat_TXT::LineEndsBefore(int position) {
   if (position <= 0) return true;
-  char before = 0;
+  const int from = std::max(0, position - 2);
+  char before[2] = {};
   DWORD read = 0;
-  SetFilePointer(file_, position - 1, nullptr, FILE_BEGIN);
-  return ReadFile(file_, &before, 1, &read, nullptr) && read == 1 && (before == '\n' || before == '\r');
+  SetFilePointer(file_, from, nullptr, FILE_BEGIN);
+  return ReadFile(file_, before, static_cast<DWORD>(position - from), &read, nullptr) &&
+         screenCodec_->EndsWithLineEnd(std::string_view(before, read));
 }
 
 bool CFormat_TXT::MappedRange(int index, int& start, int& length) {
@@ -128,7 +199,7 @@ int CFormat_TXT::GetScreenText(int index, CTextBufor& out) {
   int start = 0;
   int length = 0;
   if (!IsScreenAvailable(index) || !MappedRange(index, start, length)) return kScreenNotAvailable;
-  ReadAt(start, length, out);
+  ReadScreen(start, length, true, *textCodec_, out);
   return 0;
 }
 
@@ -143,11 +214,11 @@ CTextBufor* CFormat_TXT::GetScreen(int index) {
     if (!MappedRange(index, start, length)) return nullptr;
     readPosition_ = start;
   } else if (index == currentPage) {
-    length = kReadAheadBytes;
+    length = ReadAheadBytes();
     readAhead = true;
   } else if (index == currentPage + 1) {
     readPosition_ += lastConsumed_;
-    length = kReadAheadBytes;
+    length = ReadAheadBytes();
     readAhead = true;
   } else if (index == currentPage - 1) {
     length = lastConsumed_;
@@ -156,20 +227,13 @@ CTextBufor* CFormat_TXT::GetScreen(int index) {
     return nullptr;
   }
   screenStartsLine = LineEndsBefore(readPosition_);
-  ReadAt(readPosition_, length, screenText);
-  if (readAhead && screenText.Length() == length) {
-    // Read ahead stops before a character cut by the read's end.
-    screenText.SetLength(CompleteSequenceLength(std::string_view(screenText.Text(), static_cast<std::size_t>(length))));
-  }
-  lastConsumed_ = screenText.Length();
-  lastScreen_.assign(screenText.Text() != nullptr ? screenText.Text() : "",
-                     static_cast<std::size_t>(screenText.Length()));
+  lastConsumed_ = ReadScreen(readPosition_, length, !readAhead, *screenCodec_, screenText);
   return &screenText;
 }
 
 void CFormat_TXT::SetConsumed(int count) {
   // The layout counts wide characters; positions in the file are bytes.
-  lastConsumed_ = WideCountToByteCount(lastScreen_, count);
+  lastConsumed_ = screenCodec_->ByteCount(count);
 }
 
 int CFormat_TXT::StartPagination() {
@@ -183,7 +247,7 @@ int CFormat_TXT::StartPagination() {
   const int lines = linesPerScreen;
   const bool ignoreBreaks = ignoreLineBreaks != 0;
   const HFONT measuringFont = fontHandle;
-  const int result = StartWorker([this, widePath, lines, ignoreBreaks, measuringFont] {
+  const int result = StartWorker([this, widePath, lines, ignoreBreaks, measuringFont, encoding = encoding_] {
     workerState = kWorkerRunning;
     if (CancelRequested()) {
       EndWorker(kPaginationCancelled);
@@ -194,6 +258,7 @@ int CFormat_TXT::StartPagination() {
                           measuringFont,
                           lines,
                           ignoreBreaks,
+                          encoding,
                           [this] { return CancelRequested(); },
                           [this](std::span<const std::int32_t> starts) { AddScreenStarts(starts); }};
     switch (PaginateTextFile(job)) {

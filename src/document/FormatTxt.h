@@ -1,14 +1,19 @@
-// CFormat_TXT: the document source for plain-text files in the device's ANSI code page. The file
-// is never held whole: pagination streams it in chunks, and a screen is read at its byte offset.
+// CFormat_TXT: the document source for plain-text files in any of the common encodings
+// (TextEncoding.h), detected when the file is opened unless the reader chose one. The file is
+// never held whole: pagination streams it in chunks, and a screen is read at its byte offset.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "document/FormatGeneral.h"
+#include "document/TextEncoding.h"
 
 class CFormat_TXT final : public CFormat_General {
  public:
+  static constexpr int kReadAheadBytes = 1000;
+
   explicit CFormat_TXT(HWND window);
   ~CFormat_TXT() override;
 
@@ -20,6 +25,21 @@ class CFormat_TXT final : public CFormat_General {
   int SaveCache(int flag) override;
   [[nodiscard]] int ExportText(const WCHAR*) override { return 0; }
   void SetConsumed(int count) override;
+  std::string EncodingChoice() const override { return encodingChoice_; }
+
+  // The encoding the text is read in, and the one found when it was opened.
+  const std::string& Encoding() const { return encoding_; }
+  const std::string& DetectedEncoding() const { return detected_; }
+  // True when the file's bytes are the screens' text as they are (the device's code page): the
+  // search may scan the file itself.
+  bool BytesAreAnsi() const { return screenCodec_ != nullptr && screenCodec_->InAnsiCodePage(); }
+  // Reads the text in `choice`, one of CommonEncodings, or in the detected encoding when it is
+  // empty or not one of them. A change of encoding paginates again and returns to the place shown.
+  void ChooseEncoding(const std::string& choice);
+
+ protected:
+  void TakeEncodingChoice(const std::string& choice) override;
+  std::string EncodingOfMap() const override;
 
  private:
   CacheUse LoadCache();
@@ -28,17 +48,33 @@ class CFormat_TXT final : public CFormat_General {
   int ScreenHolding(std::int32_t offset);
   // Reads `length` bytes at `position` of the open file into `out`.
   void ReadAt(int position, int length, CTextBufor& out);
+  // Reads the screen of `length` bytes at `position` into `out` as the layout reads it, decoded by
+  // `codec` (which then describes it); `final` when the range ends where a character does. Returns
+  // the bytes the screen holds: a read ahead stops before a character cut by its end.
+  int ReadScreen(int position, int length, bool final, TextCodec& codec, CTextBufor& out);
+  // Finds the encoding of the open file and makes the codecs for the one read in.
+  void DetectEncoding();
+  void UseEncoding(const std::string& choice);
   // True when `position` begins a line of the file: its start, or just after a line end.
   bool LineEndsBefore(int position);
   // The byte range of a mapped screen; false when it is not mapped or does not lie within the file.
   bool MappedRange(int index, int& start, int& length);
+  // Bytes read ahead for a screen not yet mapped: a screen's worth in any encoding.
+  int ReadAheadBytes() const { return BytesAreAnsi() ? kReadAheadBytes : 2 * kReadAheadBytes; }
   void Paginate();
 
   std::int32_t readPosition_ = 0;
   std::int32_t lastConsumed_ = 0;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   CMyString path_;
-  std::string lastScreen_;  // the bytes of the screen last read, to turn consumed characters into bytes
+  std::string encodingChoice_;  // the reader's, or empty
+  std::string detected_;
+  std::string encoding_;
+  // The codecs of the screen last shown (turning consumed characters into bytes) and of the
+  // screens read for the search.
+  std::unique_ptr<TextCodec> screenCodec_;
+  std::unique_ptr<TextCodec> textCodec_;
+  std::string raw_;  // a screen's bytes before conversion
   // The byte offset of the reading place that a cache file no longer fitting the document kept;
   // the pagination that completes next goes back to it.
   std::optional<std::int32_t> resumeOffset_;

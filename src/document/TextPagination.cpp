@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/DocumentFile.h"
 #include "document/MeasuringContext.h"
+#include "document/TextEncoding.h"
 #include "layout/LineFitting.h"
 #include "platform/TextMeasurer.h"
-#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/font.h"
 
@@ -21,21 +22,26 @@ constexpr int kChunkBytes = 8191;
 // Fits the lines of one chunk after another. A screen start is handed on only once a line
 // follows it, so the document never ends on a screen that shows nothing.
 //
-// Each chunk is decoded once, with the byte count of every prefix of its wide text, and its lines
+// Each chunk is decoded once in the text's encoding, with the byte count of every prefix of its
+// wide text, and its lines
 // are fitted by a LineFitter with a TextMeasurer of the context's font: the same lines as FitLine
 // on the context, each character measured once, no lock taken per line and nothing allocated.
 class ChunkFitter {
  public:
-  ChunkFitter(HDC dc, const TextPaginationJob& job)
-      : measurer_(dc), fitter_(measurer_, AvailableLineWidth(), job.ignoreLineBreaks), counter_(job.linesPerScreen) {}
+  ChunkFitter(HDC dc, const TextPaginationJob& job, TextCodec& codec)
+      : measurer_(dc),
+        fitter_(measurer_, AvailableLineWidth(), job.ignoreLineBreaks),
+        codec_(codec),
+        counter_(job.linesPerScreen) {}
 
-  // `text` is the chunk's narrow text starting at file offset `base`; `final` says that nothing
-  // follows it, so its last line is complete. Appends the screen starts found to `starts` and
-  // returns the bytes used by complete lines, or -1 when a line could not be measured.
+  // `text` is the chunk's bytes starting at file offset `base`; `final` says that nothing follows
+  // it, so its last line is complete (else a character cut at its end waits for the next chunk).
+  // Appends the screen starts found to `starts` and returns the bytes used by complete lines, or
+  // -1 when a line could not be measured.
   int Fit(std::string_view text, std::int32_t base, bool final, std::vector<std::int32_t>& starts) {
-    decoded_.Decode(text);
-    fitter_.Reset(decoded_.Wide());
-    const int length = static_cast<int>(decoded_.Wide().size());
+    codec_.Decode(text, final);
+    fitter_.Reset(codec_.Wide());
+    const int length = static_cast<int>(codec_.Wide().size());
     int widePos = 0;
     int bytePos = 0;
     while (widePos < length) {
@@ -43,7 +49,7 @@ class ChunkFitter {
       if (!line.measured) return -1;
       if (line.windowReachedEnd && !final) break;
       widePos += line.consumed;
-      bytePos = decoded_.ByteCount(widePos);
+      bytePos = codec_.ByteCount(widePos);
       atLineStart_ = line.endsLine;
       if (!line.makesLine) continue;
       if (pendingStart_ >= 0) starts.push_back(pendingStart_);
@@ -55,7 +61,7 @@ class ChunkFitter {
  private:
   TextMeasurer measurer_;
   LineFitter fitter_;
-  DecodedText decoded_;
+  TextCodec& codec_;
   ScreenLineCounter counter_;
   bool atLineStart_ = true;
   std::int32_t pendingStart_ = -1;
@@ -75,6 +81,8 @@ class FileCloser {
 }  // namespace
 
 TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
+  const std::unique_ptr<TextCodec> codec = TextCodec::Make(job.encoding);
+  if (codec == nullptr) return TextPaginationResult::FileNotOpened;
   HANDLE file =
       CreateFileW(job.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return TextPaginationResult::FileNotOpened;
@@ -89,7 +97,7 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
   const std::int32_t first = 0;
   job.addScreenStarts({&first, 1});
   MeasuringContext dc(job.window, job.font);
-  ChunkFitter fitter(dc.Get(), job);
+  ChunkFitter fitter(dc.Get(), job, *codec);
 
   std::array<char, kChunkBytes> buffer{};
   std::vector<std::int32_t> starts;
@@ -105,10 +113,8 @@ TextPaginationResult PaginateTextFile(const TextPaginationJob& job) {
     const bool atEnd = bytesRead >= size;
     const int total = carried + static_cast<int>(read);
     const std::string_view chunk(buffer.data(), static_cast<std::size_t>(total));
-    // A chunk never ends inside a character: an incomplete tail waits for the next chunk.
-    const int usable = atEnd ? total : CompleteSequenceLength(chunk);
     starts.clear();
-    const int used = fitter.Fit(chunk.substr(0, static_cast<std::size_t>(usable)), base, atEnd, starts);
+    const int used = fitter.Fit(chunk, base, atEnd, starts);
     // A line that cannot be measured (the window has gone) would be counted wrong: the map is
     // never finished from it.
     if (used < 0) return TextPaginationResult::Cancelled;

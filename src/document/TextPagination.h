@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "document/SourceErrors.h"
 #include "platform/types.h"
@@ -15,12 +16,14 @@ struct TextPaginationJob {
   HFONT font;
   int linesPerScreen;
   bool ignoreLineBreaks;
+  std::string encoding;  // the text's, one of CommonEncodings
   std::function<bool()> cancelRequested;
   // Receives the screen starts as byte offsets, some at a time (those found in a chunk), in
   // increasing order: 0 first, the file size last.
   std::function<void(std::span<const std::int32_t>)> addScreenStarts;
 };
 
+// FileNotOpened also when the encoding is not one of CommonEncodings.
 enum class TextPaginationResult { Complete, Cancelled, FileNotOpened, FileSizeUnknown };
 
 TextPaginationResult PaginateTextFile(const TextPaginationJob& job);

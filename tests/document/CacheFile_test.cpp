@@ -151,7 +151,7 @@ TEST_F(CacheFileTest, TextCacheHoldsTheMapAfterA28ByteBody) {
   const auto cache = CachePathOf(document);
   CCacheOfPos map;
   for (std::int32_t offset : {0, 812, 1650, 2100}) map.AddEntry(&offset);
-  CacheFileFields fields{0, 1, 2, MakeFont(u"", -20, FW_BOLD)};
+  CacheFileFields fields{0, 1, 2, MakeFont(u"", -20, FW_BOLD), {}, {}};
   fields.font.lfWidth = 3;
   fields.font.lfQuality = 0;
   ASSERT_EQ(WriteCacheFile(cache.u16string().c_str(), kCacheVersionText, fields, map), 0);
@@ -385,7 +385,7 @@ TEST_F(CacheFileTest, WritesThroughATemporaryFile) {
   const auto cache = Folder() / "book.txt.fpc";
   CCacheOfPos map;
   for (std::int32_t offset : {0, 50}) map.AddEntry(&offset);
-  const CacheFileFields fields{1, 0, 0, MakeFont(u"", -14)};
+  const CacheFileFields fields{1, 0, 0, MakeFont(u"", -14), {}, {}};
   ASSERT_EQ(WriteCacheFile(cache.u16string().c_str(), kCacheVersionText, fields, map), 0);
   const std::string first = ReadWhole(cache);
 
