@@ -109,8 +109,9 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
   // without its document.
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
   if (!facts || !facts->regular) return 0;
-  const CacheFileFields fields{showPage, ignoreLineBreaks, currentPage, font,
-                               CurrentFingerprint(openedDocument_.value_or(*facts)), EncodingChoice()};
+  const CacheFileFields fields{
+      showPage,        ignoreLineBreaks, currentPage, font, CurrentFingerprint(openedDocument_.value_or(*facts)),
+      EncodingChoice()};
   const std::u16string beside = MakeCachePath(documentPath);
   const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
   std::lock_guard lock(pageMapMutex);
@@ -126,8 +127,13 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
 }
 
 CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {
-  return CacheFingerprint{kFingerprintFormat, measuredScreenWidth_, measuredClientHeight_, linesPerScreen,
-                          document.size,      document.time,        FontDigest(font, EncodingOfMap())};
+  return CacheFingerprint{kFingerprintFormat,
+                          measuredScreenWidth_,
+                          measuredClientHeight_,
+                          linesPerScreen,
+                          document.size,
+                          document.time,
+                          FontDigest(font, EncodingOfMap())};
 }
 
 int CFormat_General::UpdateMetrics() {

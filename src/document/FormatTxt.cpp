@@ -107,8 +107,9 @@ int CFormat_TXT::ReadScreen(int position, int length, bool final, TextCodec& cod
   if (codec.InAnsiCodePage()) {
     ReadAt(position, length, out);
     const int read = out.Length();
-    const int used = codec.Decode(std::string_view(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read)),
-                                  final || read < length);
+    const int used =
+        codec.Decode(std::string_view(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read)),
+                     final || read < length);
     out.SetLength(used);
     return used;
   }
@@ -132,9 +133,9 @@ void CFormat_TXT::DetectEncoding() {
   CTextBufor sample;
   ReadAt(0, kDetectionBytes, sample);
   const DWORD size = GetFileSize(file_, nullptr);
-  detected_ = ::DetectEncoding(std::string_view(sample.Text() != nullptr ? sample.Text() : "",
-                                                static_cast<std::size_t>(sample.Length())),
-                               size != INVALID_FILE_SIZE && size <= static_cast<DWORD>(sample.Length()));
+  detected_ = ::DetectEncoding(
+      std::string_view(sample.Text() != nullptr ? sample.Text() : "", static_cast<std::size_t>(sample.Length())),
+      size != INVALID_FILE_SIZE && size <= static_cast<DWORD>(sample.Length()));
 }
 
 void CFormat_TXT::UseEncoding(const std::string& choice) {

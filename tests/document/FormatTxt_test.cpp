@@ -8,6 +8,7 @@
 #include "document/SourceFixture.h"
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
+#include "support/EncodedText.h"
 
 namespace {
 
@@ -422,6 +423,101 @@ TEST_F(FormatTxtTest, Windows1252TextIsPaginatedByItsBytes) {
   for (int i = 0; i < source->pageCount.load(); ++i) {
     EXPECT_EQ(static_cast<std::size_t>(LayOut(i).length), ScreenBytes(i).size()) << "one character a byte";
   }
+}
+
+struct EncodedCase {
+  const char* language;
+  const char* encoding;
+  const char* byteOrderMark;  // written before the text
+};
+
+std::u16string Sample(std::string_view language) {
+  for (const LanguageSample& sample : kLanguageSamples) {
+    if (sample.language == language) return std::u16string(sample.text);
+  }
+  return {};
+}
+
+// Texts in other encodings run over several chunks: each is read in its encoding (from its mark,
+// or found), every screen lays out, and the screens give back the whole text, in the device's code
+// page, with no character lost or split at a chunk's or a screen's end.
+TEST_F(FormatTxtTest, TextsInOtherEncodingsAreReadWholeScreenByScreen) {
+  const EncodedCase cases[] = {
+      {"russian", "UTF-16LE", "\xFF\xFE"}, {"japanese", "UTF-16BE", "\xFE\xFF"}, {"russian", "windows-1251", ""},
+      {"japanese", "Shift_JIS", ""},       {"chinese", "GB18030", ""},           {"korean", "EUC-KR", ""},
+      {"greek", "UTF-8", "\xEF\xBB\xBF"},
+  };
+  for (const EncodedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " in " + c.encoding);
+    const std::u16string text = Repeated(Sample(c.language), 300);
+    const std::string mark = c.byteOrderMark;
+    const std::string bytes = mark + Encoded(text, c.encoding);
+    ASSERT_GT(bytes.size(), 2U * kChunkBytes);
+    auto source = OpenText(bytes);
+    source->SetFont(kSans14);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    EXPECT_EQ(source->Encoding(), c.encoding);
+    EXPECT_EQ(source->BytesAreAnsi(), std::string_view(c.encoding) == "UTF-8");
+    ASSERT_GT(source->pageCount.load(), 3);
+    const std::u16string read = (mark.empty() ? u"" : u"\uFEFF") + text;
+    EXPECT_EQ(ReadAllScreens().text, WideToAnsi(read));
+    source.reset();
+  }
+}
+
+// The reader's choice of encoding paginates again and comes back to the place shown; the cache
+// file keeps the choice, and the map is used again only for the encoding it was made in.
+TEST_F(FormatTxtTest, ChosenEncodingRepaginatesToThePlaceShownAndIsKeptByTheCacheFile) {
+  const std::u16string text = Repeated(Sample("russian"), 120);
+  const std::string bytes = Encoded(text, "windows-1251");
+  const auto path = WriteFile("russian.txt", bytes);
+  auto open = [&] {
+    auto source = std::make_unique<CFormat_TXT>(View());
+    Attach(source.get());
+    EXPECT_EQ(source->Open(CMyString(path.c_str())), 0);
+    return source;
+  };
+  auto source = open();
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(source->Encoding(), "windows-1251");
+  EXPECT_EQ(source->DetectedEncoding(), "windows-1251");
+  EXPECT_EQ(source->EncodingChoice(), "");
+  source->currentPage = source->pageCount.load() / 2;
+  PageMapEntry shown;
+  ASSERT_TRUE(source->ReadEntry(source->currentPage, shown));
+
+  source->ChooseEncoding("KOI8-R");
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(source->Encoding(), "KOI8-R");
+  EXPECT_EQ(source->DetectedEncoding(), "windows-1251");
+  PageMapEntry start;
+  PageMapEntry next;
+  ASSERT_TRUE(source->ReadEntry(source->currentPage, start));
+  ASSERT_TRUE(source->ReadEntry(source->currentPage + 1, next));
+  EXPECT_LE(start.page, shown.page);
+  EXPECT_GT(next.page, shown.page) << "the screen shown now holds the start of the one shown before";
+  const std::unique_ptr<TextCodec> koi8 = TextCodec::Make("KOI8-R");
+  koi8->Decode(bytes, true);
+  EXPECT_EQ(ReadAllScreens().text, WideToAnsi(koi8->Wide()));
+  const int page = source->currentPage;
+  source.reset();
+
+  source = open();
+  EXPECT_EQ(source->EncodingChoice(), "KOI8-R");
+  EXPECT_EQ(source->Encoding(), "KOI8-R");
+  EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete) << "the map made in KOI8-R is used";
+  EXPECT_EQ(source->currentPage, page);
+
+  source->ChooseEncoding("");
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(source->Encoding(), "windows-1251");
+  EXPECT_EQ(ReadAllScreens().text, WideToAnsi(text));
+  source.reset();
+  source = open();
+  EXPECT_EQ(source->EncodingChoice(), "");
+  EXPECT_EQ(source->paginationStatus.load(), kPaginationComplete) << "the detected encoding's map is used";
+  source.reset();
 }
 
 }  // namespace
