@@ -173,6 +173,47 @@ TEST_F(CacheFileTest, TextCacheHoldsTheMapAfterA28ByteBody) {
   EXPECT_EQ(ScreenBytes(1), std::string(1650 - 812, 'x'));
 }
 
+// A chosen encoding follows the map as a trailer that a reader stopping after the map never sees;
+// a trailer that is cut or malformed leaves the encoding to be detected, the rest of the file used.
+TEST_F(CacheFileTest, ChosenEncodingFollowsTheMapAndABadTrailerIsPassedOver) {
+  CCacheOfPos map;
+  for (std::int32_t offset : {0, 812, 1650, 2100}) map.AddEntry(&offset);
+  CacheFileFields fields{0, 1, 2, MakeFont(u"", -20, FW_BOLD), {}, "windows-1251"};
+  fields.font.lfWidth = 3;
+  const std::string plain = Header(1, 200, 200, 0) + Body200(4) + Ints({0, 812, 1650, 2100});
+  const std::vector<BYTE> built = BuildCacheFile(DocumentKind::Text, kCacheVersionText, fields, map);
+  EXPECT_EQ(std::string(built.begin(), built.end()), plain + "ENC1" + Ints({12}) + "windows-1251");
+  fields.encoding.clear();
+  const std::vector<BYTE> none = BuildCacheFile(DocumentKind::Text, kCacheVersionText, fields, map);
+  EXPECT_EQ(std::string(none.begin(), none.end()), plain) << "no choice, no trailer";
+
+  const std::pair<std::string, std::string> trailers[] = {
+      {"ENC1" + Ints({6}) + "KOI8-R", "KOI8-R"},
+      {"", ""},
+      {"ENC1" + Ints({6}) + "KOI8", ""},
+      {"ENC1" + Ints({0}), ""},
+      {"ENC1" + Ints({33}) + std::string(33, 'a'), ""},
+      {"ENC1" + Ints({-1}) + "KOI8-R", ""},
+      {"ENC2" + Ints({6}) + "KOI8-R", ""},
+      {"ENC1" + Ints({6}) + "KOI8/R", ""},
+      {"ENC1" + Ints({6}) + std::string("KOI8\0R", 6), ""},
+  };
+  for (const auto& [trailer, expected] : trailers) {
+    const std::string bytes = plain + trailer;
+    CacheFileFields read;
+    CCacheOfPos readMap;
+    std::int32_t version = 0;
+    ASSERT_EQ(ParseCacheFile(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), DocumentKind::Text,
+                             kCacheVersionText, read, readMap, version),
+              0)
+        << testing::PrintToString(trailer);
+    EXPECT_EQ(read.encoding, expected) << testing::PrintToString(trailer);
+    EXPECT_EQ(readMap.EntryCount(), 4);
+  }
+  EXPECT_NE(FontDigest(fields.font, "KOI8-R"), FontDigest(fields.font)) << "the encoding counts in the digest";
+  EXPECT_NE(FontDigest(fields.font, "KOI8-R"), FontDigest(fields.font, "KOI8-U"));
+}
+
 TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
   const auto document = Folder() / "one.pdf";
   PdfWriter writer;
