@@ -12,6 +12,7 @@
 #include "dialogs/Help.h"
 #include "dialogs/PlaybackSettingsDialog.h"
 #include "dialogs/RecordSizes.h"
+#include "document/FormatTxt.h"
 #include "platform/commdlg.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
@@ -143,6 +144,8 @@ void CFolianApp::UpdateMenuChecks() {
   Check(menu, IDM_PLAY_BY_WORD, mode == PlayByWord);
   Check(menu, IDM_PLAY_BY_LINE, mode == PlayByLine);
   Check(menu, IDM_SHOW_PAGE, Document != nullptr && Document->showPage != 0);
+  // Only a plain text has an encoding to choose: a PDF names its characters itself.
+  EnableMenuItem(menu, IDM_ENCODING, dynamic_cast<CFormat_TXT*>(Document.get()) != nullptr ? MF_ENABLED : MF_GRAYED);
 }
 
 void CFolianApp::ToggleBacklight() {
@@ -243,6 +246,10 @@ LRESULT OnMainCommand(HWND window, UINT command, WPARAM wParam, LPARAM lParam) {
       break;
     case IDM_GENERAL_SETTINGS:
       RunGeneralSettingsDialog();
+      reset = true;
+      break;
+    case IDM_ENCODING:
+      if (dynamic_cast<CFormat_TXT*>(app.Document.get()) != nullptr) RunEncodingDialog();
       reset = true;
       break;
     case IDM_SAVE_AS_TEXT:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "document/FormatGeneral.h"
 #include "layout/FormatedText.h"
@@ -68,6 +69,8 @@ class CFolianApp {
   void ReFlow();
   void ChangeShowPage();
   void ChangeIgnoreLineBreaks(bool flag);
+  // Reads the open plain text in `encoding` (empty: the detected one), back at the place shown.
+  void ChangeEncoding(const std::string& encoding);
   void ChangeFont(LOGFONTW font);
   void CopyScreenMetrics();
   int BeginBusy();

@@ -37,7 +37,10 @@ void OpenFromOutside(const CMyString& path);
 // The small modal dialogs of the main window.
 void RunGotoPageDialog();
 void RunGeneralSettingsDialog();
+// Only while a plain text is open: the encodings it may be read in.
+void RunEncodingDialog();
 void RunPdfPasswordDialog();
 INT_PTR GotoPageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR GeneralSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR EncodingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR PdfPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

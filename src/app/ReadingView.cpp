@@ -1,6 +1,7 @@
 // The reading view: the screen on display, moving between screens and lines, following the
 // pagination, and the reading options.
 #include "app/FolianApp.h"
+#include "document/FormatTxt.h"
 #include "platform/Scoped.h"
 #include "platform/cursor.h"
 #include "platform/gdi.h"
@@ -182,6 +183,13 @@ void CFolianApp::ChangeIgnoreLineBreaks(bool flag) {
   if (Document == nullptr || Document->SetIgnoreLineBreaks(flag ? 1 : 0) != 1) return;
   RepaintFlags = REPAINT_ALL;
   InvalidateRect(MainWindow, nullptr, FALSE);
+}
+
+void CFolianApp::ChangeEncoding(const std::string& encoding) {
+  auto* text = dynamic_cast<CFormat_TXT*>(Document.get());
+  if (text == nullptr) return;
+  text->ChooseEncoding(encoding);
+  ShowCurrentScreen();
 }
 
 void CFolianApp::ChangeFont(LOGFONTW font) {

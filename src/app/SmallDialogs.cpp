@@ -1,4 +1,4 @@
-// The three small dialogs of the main window: Goto Page, General Settings and PDF Password.
+// The small dialogs of the main window: Goto Page, General Settings, Encoding and PDF Password.
 // They share their set-up (full screen, "Done"/"Cancel", Back taken over, bold labels), their
 // help topics and their Cancel; each has its own start and Done.
 #include <string>
@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
+#include "document/FormatTxt.h"
+#include "document/TextEncoding.h"
 #include "platform/Scoped.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
@@ -21,7 +23,7 @@ namespace {
 // Done button, full screen, input panel down.
 constexpr DWORD DialogFlags = 13;
 
-// The bold label font of the dialog that runs; the three never run at the same time. Empty
+// The bold label font of the dialog that runs; no two run at the same time. Empty
 // whenever none runs: the device is gone by the time a global is destroyed.
 ScopedFont DialogFont;
 
@@ -78,6 +80,44 @@ void InitGeneralSettings(HWND dialog) {
 void DoneGeneralSettings(HWND dialog) {
   const bool checked = SendDlgItemMessageW(dialog, IDC_IGNORE_LINE_BREAKS, BM_GETCHECK, 0, 0) == BST_CHECKED;
   FolianApp->ChangeIgnoreLineBreaks(checked);
+  DialogFont.Reset();
+  EndDialog(dialog, 0);
+}
+
+const CFormat_TXT* OpenText() { return dynamic_cast<const CFormat_TXT*>(FolianApp->Document.get()); }
+
+std::u16string EncodingLabel(const std::string& name) {
+  const EncodingEntry* entry = FindEncoding(name);
+  return entry != nullptr ? std::u16string(entry->label) : std::u16string(name.begin(), name.end());
+}
+
+// "Auto" first, naming what was detected, then the encodings in their order; the reader's choice
+// selected.
+void InitEncoding(HWND dialog) {
+  const CFormat_TXT* text = OpenText();
+  if (text == nullptr) return;
+  const std::u16string automatic = u"Auto (detected: " + EncodingLabel(text->DetectedEncoding()) + u")";
+  SendDlgItemMessageW(dialog, IDC_ENCODING, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(automatic.c_str()));
+  int selected = 0;
+  int index = 1;
+  for (const EncodingEntry& entry : CommonEncodings()) {
+    const std::u16string label(entry.label);
+    SendDlgItemMessageW(dialog, IDC_ENCODING, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+    if (entry.name == text->EncodingChoice()) selected = index;
+    ++index;
+  }
+  SendDlgItemMessageW(dialog, IDC_ENCODING, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  SetDlgItemTextW(dialog, IDC_ENCODING_IN_USE, EncodingLabel(text->Encoding()).c_str());
+}
+
+void DoneEncoding(HWND dialog) {
+  const auto selected = SendDlgItemMessageW(dialog, IDC_ENCODING, LB_GETCURSEL, 0, 0);
+  const auto encodings = CommonEncodings();
+  std::string choice;
+  if (selected > 0 && static_cast<std::size_t>(selected) <= encodings.size()) {
+    choice = encodings[static_cast<std::size_t>(selected) - 1].name;
+  }
+  FolianApp->ChangeEncoding(choice);
   DialogFont.Reset();
   EndDialog(dialog, 0);
 }
@@ -156,10 +196,15 @@ INT_PTR GeneralSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_SETTINGS, InitGeneralSettings, DoneGeneralSettings);
 }
 
+INT_PTR EncodingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_SETTINGS, InitEncoding, DoneEncoding);
+}
+
 INT_PTR PdfPasswordDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return CommonDlgProc(dialog, message, wParam, lParam, IDS_HELP_LOGIN, nullptr, DonePdfPassword);
 }
 
 void RunGotoPageDialog() { RunDialog(IDD_GOTO_PAGE, GotoPageDlgProc); }
 void RunGeneralSettingsDialog() { RunDialog(IDD_GENERAL_SETTINGS, GeneralSettingsDlgProc); }
+void RunEncodingDialog() { RunDialog(IDD_ENCODING, EncodingDlgProc); }
 void RunPdfPasswordDialog() { RunDialog(IDD_PDF_PASSWORD, PdfPasswordDlgProc); }

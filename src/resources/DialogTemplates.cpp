@@ -83,6 +83,15 @@ constexpr std::array GeneralSettingsControls{
     CheckBox(IDC_IGNORE_LINE_BREAKS, u"Ignore Line Breaks", UserCheckBox, 2, 2, 96, 10),
 };
 
+// The list names the encodings at the screen's width; the one in use is named below it in full.
+constexpr std::array EncodingControls{
+    Label(u"Read the text as:", 2, 2, 96, 9),
+    ListBox(IDC_ENCODING, 0, 2, 11, 96, 11),
+    UpDown(IDC_ENCODING_SPIN, u"Encoding", ExpandingSpin, 88, 11, 10, 11),
+    Label(u"In use:", 2, 27, 96, 9),
+    Static(IDC_ENCODING_IN_USE, u"", 2, 36, 96, 20),
+};
+
 constexpr std::array PdfPasswordControls{
     Label(u"User", 2, 2, 96, 10),
     Edit(IDC_PDF_USER, TextEdit, 2, 11, 96, 12),
@@ -195,6 +204,7 @@ constexpr std::array Templates{
     TemplateEntry{IDD_GOTO_PAGE, Dialog(u"Goto Page", FullScreenDialog, 85, 70, GotoPageControls)},
     TemplateEntry{IDD_GENERAL_SETTINGS,
                   Dialog(u"General Settings", FullScreenDialog, 117, 90, GeneralSettingsControls)},
+    TemplateEntry{IDD_ENCODING, Dialog(u"Encoding", FullScreenDialog, 87, 90, EncodingControls)},
     TemplateEntry{IDD_PDF_PASSWORD, Dialog(u"PDF Password", FullScreenDialog, 87, 90, PdfPasswordControls)},
     TemplateEntry{IDD_FONT, Dialog(u"Select Font", FullScreenDialog, 103, 105, FontControls)},
     TemplateEntry{IDD_FONT_POCKETPC, Dialog(u"Select Font", FullScreenDialog, 138, 203, FontPocketPCControls)},

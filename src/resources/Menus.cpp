@@ -54,6 +54,7 @@ constexpr std::array OptionsItems{
     Item(u"General", IDM_GENERAL_SETTINGS),
     Item(u"Playback", IDM_PLAYBACK_SETTINGS),
     Item(u"Font", IDM_FONT),
+    Item(u"Encoding", IDM_ENCODING),
     Separator,
     Item(u"Backlight On", IDM_BACKLIGHT),
     Item(u"Show Page", IDM_SHOW_PAGE),

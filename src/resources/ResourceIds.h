@@ -9,6 +9,7 @@ inline constexpr UINT IDD_PLAYBACK_SETTINGS = 118;
 inline constexpr UINT IDD_GOTO_PAGE = 119;
 inline constexpr UINT IDD_GENERAL_SETTINGS = 120;
 inline constexpr UINT IDD_PDF_PASSWORD = 121;
+inline constexpr UINT IDD_ENCODING = 122;
 inline constexpr UINT IDD_FONT = 1200;  // Smartphone
 inline constexpr UINT IDD_FONT_POCKETPC = 1201;
 inline constexpr UINT IDD_FONT_HIGHDPI = 1203;  // Smartphone with a high-DPI screen
@@ -86,6 +87,10 @@ inline constexpr UINT IDC_IGNORE_LINE_BREAKS = 1020;
 
 inline constexpr UINT IDC_PDF_USER = 1021;
 inline constexpr UINT IDC_PDF_PASSWORD = 1022;
+
+inline constexpr UINT IDC_ENCODING = 1023;  // 122: "Auto (detected: ...)", then the encodings
+inline constexpr UINT IDC_ENCODING_SPIN = 1024;
+inline constexpr UINT IDC_ENCODING_IN_USE = 1025;
 
 inline constexpr UINT IDC_FONT_SIZE_SPIN = 1015;  // created at run time
 inline constexpr UINT IDC_FONT_PREVIEW = 1211;

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/AppFixture.h"
+#include "document/FormatTxt.h"
+#include "document/TextEncoding.h"
 #include "resources/ResourceIds.h"
+#include "support/EncodedText.h"
 
 namespace {
 
@@ -154,6 +157,63 @@ TEST_F(SmallDialogsTest, GeneralSettingsWithoutADocumentChangesNothing) {
   EXPECT_EQ(Document(), nullptr);
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_TRUE(headless::TopDialog() == nullptr);
+}
+
+// The entries of the list `id` of the dialog on top, and the one selected.
+std::pair<std::vector<std::u16string>, int> ListShown(int id) {
+  HWND list = GetDlgItem(headless::TopDialog(), id);
+  std::vector<std::u16string> entries;
+  const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::u16string entry(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), u'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
+    entries.push_back(entry);
+  }
+  return {entries, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0))};
+}
+
+// The dialog offers Auto, naming what was detected, and every encoding; the one chosen is read
+// and the dialog opens on it next time; Auto goes back to the detected one.
+TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
+  const std::filesystem::path path = WriteText("russian.txt", Encoded(Repeated(kLanguageSamples[0].text, 200), "windows-1251"));
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(WaitForPagination());
+  const auto encodings = CommonEncodings();
+  int koi8 = 0;
+  while (encodings[static_cast<std::size_t>(koi8)].name != "KOI8-R") ++koi8;
+  struct Case {
+    const char* name;
+    int steps;  // Right (positive) or Left presses on the list
+    int selectedBefore;
+    std::string encodingAfter;
+    std::u16string inUseBefore;
+  };
+  const Case cases[] = {
+      {"KOI8-R chosen", koi8 + 1, 0, "KOI8-R", u"Cyrillic (Windows-1251)"},
+      {"Auto again", -(koi8 + 1), koi8 + 1, "windows-1251", u"Cyrillic (KOI8-R)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::pair<std::vector<std::u16string>, int> list;
+    std::u16string inUse;
+    std::vector<InputStep> script{Look([&] {
+      list = ListShown(IDC_ENCODING);
+      inUse = DialogShown()[IDC_ENCODING_IN_USE].text;
+    })};
+    for (int i = 0; i < std::abs(c.steps); ++i) script.push_back(Key(c.steps > 0 ? VK_RIGHT : VK_LEFT));
+    script.push_back(Key(VK_TSOFT1));
+    headless::QueueInput(std::move(script));
+    EXPECT_TRUE(Repaginates([] { Command(IDM_ENCODING); }));
+    ASSERT_EQ(list.first.size(), encodings.size() + 1);
+    EXPECT_EQ(list.first[0], u"Auto (detected: Cyrillic (Windows-1251))");
+    EXPECT_EQ(list.first[static_cast<std::size_t>(koi8) + 1], u"Cyrillic (KOI8-R)");
+    EXPECT_EQ(list.second, c.selectedBefore);
+    EXPECT_EQ(inUse, c.inUseBefore);
+    const auto* text = dynamic_cast<CFormat_TXT*>(Document());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Encoding(), c.encodingAfter);
+    EXPECT_TRUE(headless::TopDialog() == nullptr);
+  }
 }
 
 }  // namespace
