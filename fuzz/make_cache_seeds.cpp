@@ -1,5 +1,6 @@
 // Writes the seed corpus of cache_loader_fuzz: cache files as the sources write them, plain text
-// in version 200 and PDF in versions 210 and 200, with a fingerprint and without one.
+// in version 200 (one with the trailer of a chosen encoding) and PDF in versions 210 and 200, with a
+// fingerprint and without one.
 // Usage: make_cache_seeds FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
   Fill(empty, 0, {0, 0});
   Fill(pdf, 1, {1, 0, 0, 1, 812, 0, 2, 1650, 400, 2, 1200, 0, 3, 1500, 200, 3, 900, 900});
 
-  CacheFileFields textFields{1, 0, 1, Font(u"", -20, 600), {}};
-  CacheFileFields pdfFields{0, 1, 3, Font(u"DejaVu Sans", -14, 400), {}};
+  CacheFileFields textFields{1, 0, 1, Font(u"", -20, 600), {}, {}};
+  CacheFileFields pdfFields{0, 1, 3, Font(u"DejaVu Sans", -14, 400), {}, {}};
   const CacheFingerprint textPrint{kFingerprintFormat,         240, 274, 12, 2100, 1'700'000'000'123'456'789,
                                    FontDigest(textFields.font)};
   const CacheFingerprint pdfPrint{kFingerprintFormat,        240, 274, 15, 48213, 1'700'000'100'000'000'000,
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
   textFields.fingerprint = textPrint;
   written = Write(folder / "text-200.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text)) &&
             written;
+  textFields.encoding = "windows-1251";
+  textFields.fingerprint.fontDigest = FontDigest(textFields.font, textFields.encoding);
+  written = Write(folder / "text-200-encoding.fpc",
+                  BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text)) &&
+            written;
+  textFields.encoding.clear();
+  textFields.fingerprint.fontDigest = FontDigest(textFields.font);
   textFields.currentPage = 0;
   textFields.fingerprint.documentSize = 0;
   written =

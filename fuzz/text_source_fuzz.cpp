@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LOGFONTW font = (settings & 16) != 0 ? FuzzFont(u"DejaVu Serif", kHeights[(settings >> 2) & 3], FW_BOLD)
                                              : FuzzFont(u"DejaVu Sans", kHeights[(settings >> 2) & 3], FW_NORMAL);
 
-  constexpr const char* kEncodings[] = {"", "UTF-16LE", "UTF-16BE", "windows-1251", "Shift_JIS", "GB18030", "Big5", "EUC-KR"};
+  constexpr const char* kEncodings[] = {"",          "UTF-16LE", "UTF-16BE", "windows-1251",
+                                        "Shift_JIS", "GB18030",  "Big5",     "EUC-KR"};
   const char* encoding = kEncodings[settings >> 5];
 
   SourceHarness& harness = SourceHarness::Get();
