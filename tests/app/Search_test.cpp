@@ -9,9 +9,11 @@
 #include "app/AppFixture.h"
 #include "app/SearchMatcher.h"
 #include "document/FormatPdf.h"
+#include "document/FormatTxt.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 #include "resources/ResourceIds.h"
+#include "support/EncodedText.h"
 #include "support/PdfWriter.h"
 
 namespace {
@@ -72,10 +74,23 @@ class SearchTest : public AppTest {
         text += '\n';
       }
     }
-    ASSERT_EQ(App().LoadDocument(CMyString(WriteText(name, text).string().c_str())), 0);
+    ASSERT_EQ(App().LoadDocument(CMyString(WriteText(name, Written(text)).string().c_str())), 0);
     headless::PumpUntilIdle();
     ASSERT_TRUE(WaitForPagination());
+    if (!encoding_.empty()) {
+      App().ChangeEncoding(encoding_);
+      ASSERT_TRUE(WaitForPagination());
+    }
     ASSERT_GE(Document()->pageCount, screens);
+  }
+
+  // The books that OpenScreens writes from now on are in `encoding`, with `mark` before the text.
+  void WriteIn(const std::string& encoding, const std::string& mark) {
+    encoding_ = encoding;
+    mark_ = mark;
+  }
+  std::string Written(const std::string& utf8) const {
+    return encoding_.empty() ? utf8 : mark_ + Encoded(AnsiToWide(utf8), encoding_.c_str());
   }
 
   // Runs the Find dialog: types `text`, chooses the Direction entry `direction` (SEARCH_DOWN,
@@ -114,6 +129,9 @@ class SearchTest : public AppTest {
   }
 
   static std::u16string LeftKey() { return headless::SoftKeyCaptions().front(); }
+
+  std::string encoding_;
+  std::string mark_;
 
   static void ExpectNotFoundReported() {
     ASSERT_FALSE(MessageBoxes().empty());
@@ -606,6 +624,46 @@ TEST_F(SearchTest, WholeDocumentWithoutAMatchIsReported) {
     ExpectNotFoundReported();
     EXPECT_EQ(Document()->currentPage, screen);
     EXPECT_EQ(LeftKey(), u"Open");
+  }
+}
+
+// A text in another encoding is searched in its characters, not its bytes: Cyrillic in any case,
+// and ASCII that a byte scan would miss in UTF-16 or find inside two-byte characters.
+TEST_F(SearchTest, TextsInOtherEncodingsAreSearchedInTheirCharacters) {
+  const struct {
+    const char* encoding;
+    const char* mark;
+    const char* trap;  // characters whose bytes hold an ASCII letter
+  } encodings[] = {{"windows-1251", "", "ж"}, {"UTF-16LE", "\xFF\xFE", "ж 䔀"}, {"Shift_JIS", "", "ж ウ"}};
+  const struct {
+    std::u16string wanted;
+    std::vector<int> screens;
+  } searches[] = {{u"Ветер", {1, 2}}, {u"Row 305.", {3}}, {u"E", {}}};
+  for (const auto& encoding : encodings) {
+    SCOPED_TRACE(encoding.encoding);
+    WriteIn(encoding.encoding, encoding.mark);
+    // "ウ" in Shift_JIS is 83 45 and "䔀" (U+4500) in UTF-16LE is 00 45: both hold an "E" byte.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenScreens("other.txt", 5, {{1002, "Ветер и дождь"}, {2004, "ВЕТЕР"}, {4001, encoding.trap}}));
+    ASSERT_EQ(dynamic_cast<CFormat_TXT*>(Document())->Encoding(), encoding.encoding);
+    for (const auto& search : searches) {
+      SCOPED_TRACE(std::string(search.wanted.begin(), search.wanted.end()));
+      Command(IDM_FIRST_PAGE);
+      App().SearchText[0] = u'\0';
+      MessageBoxes().clear();
+      FindWithDialog(search.wanted, false, SEARCH_FROM_BEGINNING);
+      ASSERT_NO_FATAL_FAILURE(FinishSearch());
+      if (search.screens.empty()) {
+        ExpectNotFoundReported();
+        continue;
+      }
+      EXPECT_EQ(Document()->currentPage, search.screens[0]);
+      for (std::size_t i = 1; i < search.screens.size(); ++i) {
+        Command(IDM_FIND_NEXT);
+        ASSERT_NO_FATAL_FAILURE(FinishSearch());
+        EXPECT_EQ(Document()->currentPage, search.screens[i]);
+      }
+    }
   }
 }
 
