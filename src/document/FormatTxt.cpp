@@ -104,18 +104,17 @@ void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
 }
 
 int CFormat_TXT::ReadScreen(int position, int length, bool final, TextCodec& codec, CTextBufor& out) {
+  ReadAt(position, length, out);
+  const int read = out.Length();
+  const bool whole = final || read < length;
   if (codec.InAnsiCodePage()) {
-    ReadAt(position, length, out);
-    const int read = out.Length();
     const int used =
-        codec.Decode(std::string_view(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read)),
-                     final || read < length);
+        codec.Decode(std::string_view(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read)), whole);
     out.SetLength(used);
     return used;
   }
-  ReadAt(position, length, out);
-  raw_.assign(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(out.Length()));
-  const int used = codec.Decode(raw_, final || out.Length() < length);
+  raw_.assign(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read));
+  const int used = codec.Decode(raw_, whole);
   const std::string converted = ToAnsiUnitForUnit(codec.Wide());
   out.Clear();
   out.Append(converted.data(), static_cast<int>(converted.size()));

@@ -175,7 +175,8 @@ std::pair<std::vector<std::u16string>, int> ListShown(int id) {
 // The dialog offers Auto, naming what was detected, and every encoding; the one chosen is read
 // and the dialog opens on it next time; Auto goes back to the detected one.
 TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
-  const std::filesystem::path path = WriteText("russian.txt", Encoded(Repeated(kLanguageSamples[0].text, 200), "windows-1251"));
+  const std::filesystem::path path =
+      WriteText("russian.txt", Encoded(Repeated(kLanguageSamples[0].text, 200), "windows-1251"));
   ASSERT_TRUE(Start(path));
   ASSERT_TRUE(WaitForPagination());
   const auto encodings = CommonEncodings();
