@@ -115,9 +115,15 @@ int CFormat_TXT::ReadScreen(int position, int length, bool final, TextCodec& cod
   }
   raw_.assign(out.Text() != nullptr ? out.Text() : "", static_cast<std::size_t>(read));
   const int used = codec.Decode(raw_, whole);
+  // Copied whole: the text may begin with NUL characters, which Append would take for its end.
   const std::string converted = ToAnsiUnitForUnit(codec.Wide());
-  out.Clear();
-  out.Append(converted.data(), static_cast<int>(converted.size()));
+  const auto size = static_cast<int>(converted.size());
+  if (out.Reserve(size + 1, true) == 0) {
+    out.SetLength(0);
+    return used;
+  }
+  std::copy(converted.begin(), converted.end(), out.Data());
+  out.SetLength(size);
   return used;
 }
 

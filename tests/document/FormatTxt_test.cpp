@@ -429,6 +429,7 @@ struct EncodedCase {
   const char* language;
   const char* encoding;
   const char* byteOrderMark;  // written before the text
+  std::u16string_view lead;   // characters before the sample's copies
 };
 
 std::u16string Sample(std::string_view language) {
@@ -443,13 +444,19 @@ std::u16string Sample(std::string_view language) {
 // page, with no character lost or split at a chunk's or a screen's end.
 TEST_F(FormatTxtTest, TextsInOtherEncodingsAreReadWholeScreenByScreen) {
   const EncodedCase cases[] = {
-      {"russian", "UTF-16LE", "\xFF\xFE"}, {"japanese", "UTF-16BE", "\xFE\xFF"}, {"russian", "windows-1251", ""},
-      {"japanese", "Shift_JIS", ""},       {"chinese", "GB18030", ""},           {"korean", "EUC-KR", ""},
-      {"greek", "UTF-8", "\xEF\xBB\xBF"},
+      {"russian", "UTF-16LE", "\xFF\xFE", {}},
+      {"japanese", "UTF-16BE", "\xFE\xFF", {}},
+      {"russian", "windows-1251", "", {}},
+      {"japanese", "Shift_JIS", "", {}},
+      {"chinese", "GB18030", "", {}},
+      {"korean", "EUC-KR", "", {}},
+      {"greek", "UTF-8", "\xEF\xBB\xBF", {}},
+      // A screen that begins with NUL characters keeps them.
+      {"russian", "KOI8-R", "", std::u16string_view(u"\0\0\f\n", 4)},
   };
   for (const EncodedCase& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " in " + c.encoding);
-    const std::u16string text = Repeated(Sample(c.language), 300);
+    const std::u16string text = std::u16string(c.lead) + Repeated(Sample(c.language), 300);
     const std::string mark = c.byteOrderMark;
     const std::string bytes = mark + Encoded(text, c.encoding);
     ASSERT_GT(bytes.size(), 2U * kChunkBytes);
