@@ -226,5 +226,6 @@ void CFolianApp::PropertiesFlow() {
   if (wide != nullptr) std::u16string_view(wide).copy(file, MAX_PATH - 1);
   OPENFILENAMEW request =
       FileRequest(MainWindow, Instance, PropertiesFilter, file, u"File Properties", OFN_EXPLORER | OFN_PROPERTIESMODE);
-  ShowPropertiesDialog(&request);
+  const auto* text = dynamic_cast<const CFormat_TXT*>(Document.get());
+  ShowPropertiesDialog(&request, text != nullptr ? EncodingLabel(text->Encoding()) : std::u16string());
 }

@@ -86,11 +86,6 @@ void DoneGeneralSettings(HWND dialog) {
 
 const CFormat_TXT* OpenText() { return dynamic_cast<const CFormat_TXT*>(FolianApp->Document.get()); }
 
-std::u16string EncodingLabel(const std::string& name) {
-  const EncodingEntry* entry = FindEncoding(name);
-  return entry != nullptr ? std::u16string(entry->label) : std::u16string(name.begin(), name.end());
-}
-
 // "Auto" first, naming what was detected, then the encodings in their order; the reader's choice
 // selected.
 void InitEncoding(HWND dialog) {

@@ -33,6 +33,7 @@ struct SaveAsState {
   OPENFILENAMEW* request = nullptr;
   ScopedFont labelFont;
   std::vector<StorageCard> cards;
+  std::u16string encoding;  // properties mode: the open text's encoding, or empty
 };
 
 SaveAsState& State() {
@@ -154,7 +155,16 @@ void EnterPropertiesMode(HWND dialog, const OPENFILENAMEW& request) {
   SetSoftKey(dialog, IDOK, IDOK, IDS_DONE);
   SendDlgItemMessageW(dialog, IDC_SAVE_NAME, EM_SETREADONLY, TRUE, 0);
   for (UINT list : {IDC_SAVE_FOLDER, IDC_SAVE_TYPE, IDC_SAVE_LOCATION}) EnableWindow(GetDlgItem(dialog, list), FALSE);
-  if (request.lpstrFile != nullptr) ShowFileProperties(dialog, request.lpstrFile, OnAnyCard(request.lpstrFile));
+  if (request.lpstrFile == nullptr || !ShowFileProperties(dialog, request.lpstrFile, OnAnyCard(request.lpstrFile))) {
+    return;
+  }
+  const std::u16string& encoding = State().encoding;
+  if (encoding.empty()) {
+    ShowWindow(GetDlgItem(dialog, IDC_PROP_ENCODING_LABEL), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, IDC_PROP_ENCODING), SW_HIDE);
+  } else {
+    SetDlgItemTextW(dialog, IDC_PROP_ENCODING, encoding.c_str());
+  }
 }
 
 void Initialise(HWND dialog, OPENFILENAMEW* request) {
@@ -278,9 +288,12 @@ BOOL ShowSaveDialog(OPENFILENAMEW* request) {
   return result == IDOK;
 }
 
-BOOL ShowPropertiesDialog(OPENFILENAMEW* request) {
+BOOL ShowPropertiesDialog(OPENFILENAMEW* request, std::u16string_view encoding) {
   request->Flags |= OFN_PROPERTIESMODE;
-  return ShowSaveDialog(request);
+  State().encoding = encoding;
+  const BOOL result = ShowSaveDialog(request);
+  State().encoding.clear();
+  return result;
 }
 
 INT_PTR SaveAsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -202,6 +202,11 @@ const EncodingEntry* FindEncoding(std::string_view name) {
   return nullptr;
 }
 
+std::u16string EncodingLabel(std::string_view name) {
+  const EncodingEntry* entry = FindEncoding(name);
+  return entry != nullptr ? std::u16string(entry->label) : std::u16string(name.begin(), name.end());
+}
+
 std::string DeviceEncoding() { return GetACP() == CP_1252 ? "windows-1252" : "UTF-8"; }
 
 std::string DetectEncoding(std::string_view sample, bool whole) {

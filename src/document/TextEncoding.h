@@ -28,6 +28,9 @@ std::span<const EncodingEntry> CommonEncodings();
 // The entry named `name` (case-insensitive), or null.
 const EncodingEntry* FindEncoding(std::string_view name);
 
+// What the dialogs call the encoding `name`: its label, or the name itself when it is not offered.
+std::u16string EncodingLabel(std::string_view name);
+
 // The name of the device's ANSI code page among the encodings: "UTF-8" or "windows-1252".
 std::string DeviceEncoding();
 

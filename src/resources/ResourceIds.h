@@ -132,6 +132,8 @@ inline constexpr UINT IDC_ATTR_SPARSE = 1817;
 inline constexpr UINT IDC_ATTR_SYSTEM = 1818;
 inline constexpr UINT IDC_ATTR_TEMPORARY = 1819;
 inline constexpr UINT IDC_ATTR_REMOVABLE = 1820;
+inline constexpr UINT IDC_PROP_ENCODING_LABEL = 1824;  // shown for the open plain text only
+inline constexpr UINT IDC_PROP_ENCODING = 1825;
 
 inline constexpr UINT IDC_SELECT_LIST = 1601;
 inline constexpr UINT IDC_SELECT_FOLDER = 1801;

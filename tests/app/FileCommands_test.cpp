@@ -140,6 +140,48 @@ TEST_F(FileCommandsTest, PropertiesShowTheDocumentsSizeAndDates) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   ASSERT_TRUE(GetFileAttributesExW(book.u16string().c_str(), GetFileExInfoStandard, &data));
   EXPECT_EQ(ControlText(shown_, IDC_PROP_CREATED), FormatFileTime(data.ftCreationTime));
+  EXPECT_EQ(ControlText(shown_, IDC_PROP_ENCODING), u"UTF-8 (Unicode)");
+}
+
+std::string Times(int count, const std::string& text) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// The open plain text's encoding is named; a PDF document, which has none, shows no such line.
+TEST_F(FileCommandsTest, PropertiesNameTheEncodingOfTheOpenText) {
+  const struct {
+    fs::path document;
+    std::u16string encoding;  // empty: the line is hidden
+  } cases[] = {
+      {WriteText("russian.txt",
+                 Times(20,
+                       "\xC2\xE5\xF2\xE5\xF0 \xE3\xED\xE0\xEB \xEF\xEE \xF3\xEB\xE8\xF6\xE5 \xE6\xB8\xEB\xF2\xFB\xE5 "
+                       "\xEB\xE8\xF1\xF2\xFC\xFF, \xE8 \xF1\xF2\xE0\xF0\xFB\xE9 \xF1\xF2\xEE\xF0\xEE\xE6 "
+                       "\xE7\xE0\xEA\xF0\xFB\xE2\xE0\xEB \xE2\xEE\xF0\xEE\xF2\xE0 \xF1\xE0\xE4\xE0. ")),
+       u"Cyrillic (Windows-1251)"},
+      {WriteText("utf16.txt", std::string("\xFF\xFEO\0k\0", 6)), u"UTF-16LE (Unicode)"},
+      {WritePdf("novel.pdf", GeneratePages(1, 10)), u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document.filename().string());
+    if (FolianApp == nullptr) {
+      ASSERT_TRUE(Start(c.document));
+    } else {
+      ASSERT_EQ(App().LoadDocument(CMyString(c.document.string().c_str())), 0);
+    }
+    ASSERT_TRUE(WaitForPagination());
+    RunDialogCommand(IDM_PROPERTIES, VK_TSOFT2);
+    bool visible = false;
+    for (const auto& control : shown_) {
+      if (control.id == static_cast<int>(IDC_PROP_ENCODING)) visible = (control.style & WS_VISIBLE) != 0;
+    }
+    EXPECT_EQ(visible, !c.encoding.empty());
+    if (!c.encoding.empty()) {
+      EXPECT_EQ(ControlText(shown_, IDC_PROP_ENCODING), c.encoding);
+    }
+  }
 }
 
 TEST_F(FileCommandsTest, HelpOpensTheMainTopicOfTheHelpPage) {
