@@ -114,7 +114,7 @@ TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
 // end says nothing of the kind.
 TEST_F(CliTest, HeadlessRunEndedByItsKeysSaysHowManyItemsWerePlayed) {
   const fs::path book = WriteBook("book.txt", 40);
-  const Outcome ended = Run({"--headless", "--keys", "wait=pagination,Ctrl+A,Esc,F2,5,7,Right,Right", book.string()});
+  const Outcome ended = Run({"--headless", "--keys", "wait=pagination,Ctrl+A,Esc,F2,5,8,Right,Right", book.string()});
   EXPECT_EQ(ended.exitCode, 0);
   EXPECT_NE(ended.output.find("folian: the viewer ended after 6 items of --keys; the rest were not played"),
             std::string::npos)

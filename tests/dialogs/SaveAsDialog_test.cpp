@@ -234,7 +234,12 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
     EXPECT_EQ(Control(shown_, IDC_PROP_CREATED).text, FormatFileTime(data.ftCreationTime));
     EXPECT_EQ(Control(shown_, IDC_PROP_ACCESSED).text, FormatFileTime(data.ftLastAccessTime));
     EXPECT_EQ(Control(shown_, IDC_PROP_WRITTEN).text, FormatFileTime(data.ftLastWriteTime));
-    for (const auto& control : shown_) EXPECT_TRUE(control.style & WS_VISIBLE) << control.id;
+    // Every control shows but the encoding's line, which only the open plain text has.
+    for (const auto& control : shown_) {
+      const bool encoding = control.id == static_cast<int>(IDC_PROP_ENCODING) ||
+                            control.id == static_cast<int>(IDC_PROP_ENCODING_LABEL);
+      EXPECT_EQ((control.style & WS_VISIBLE) != 0, !encoding) << control.id;
+    }
     EXPECT_FALSE(Control(shown_, IDC_ATTR_READONLY).checked);
     EXPECT_FALSE(Control(shown_, IDC_ATTR_HIDDEN).checked);
     EXPECT_EQ(Control(shown_, IDC_ATTR_REMOVABLE).checked, c.removable);

@@ -209,7 +209,7 @@ class KillDuringSaveTest : public AppTest {
 // the settings file) and the font (a new pagination, its cache file written at the end).
 std::string PlayedKeys(std::mt19937_64& random) {
   const std::vector<std::string> actions = {
-      "wait=pagination", "Right,Right", "Left", "F2,5,5", "F2,5,4", "F2,5,3,Down,Esc,Esc,Esc,text=%,F1",
+      "wait=pagination", "Right,Right", "Left", "F2,5,6", "F2,5,5", "F2,5,3,Down,Esc,Esc,Esc,text=%,F1",
   };
   std::string keys;
   const int count = 1 + static_cast<int>(random() % 4);

@@ -213,9 +213,9 @@ def _menu_path(rng):
     path = ["F2", str(rng.randint(1, 6))]
     if rng.random() < 0.8:
         # Exit is the last Options entry: pressed now and then, not with every Options visit.
-        second = rng.randint(1, 7)
-        if path[1] == "5" and second == 7 and rng.random() < 0.7:
-            second = rng.randint(1, 6)
+        second = rng.randint(1, 8)
+        if path[1] == "5" and second == 8 and rng.random() < 0.7:
+            second = rng.randint(1, 7)
         path.append(str(second))
     return path + _random_keys(rng, rng.randint(0, 6)) + _leave(rng)
 
@@ -259,7 +259,7 @@ def _playback(rng):
 
 
 def _exit(rng):
-    return ["F2", "5", "7"]
+    return ["F2", "5", "8"]
 
 
 def _ctrl(rng):

@@ -30,9 +30,9 @@ class Keys(unittest.TestCase):
     def test_dialogs_are_entered_and_exit_is_pressed_now_and_then(self):
         items = monkey.generate(random.Random(3), 20000, "encrypted")
         text = "," + ",".join(items) + ","
-        for path, least in ((",F2,5,7,", 5), (",F2,3,1,", 50), (",F2,5,3,", 20), ("text=reader", 50)):
+        for path, least in ((",F2,5,8,", 5), (",F2,3,1,", 50), (",F2,5,3,", 20), ("text=reader", 50)):
             self.assertGreaterEqual(text.count(path), least, path)
-        self.assertLess(text.count(",F2,5,7,"), 400)
+        self.assertLess(text.count(",F2,5,8,"), 400)
 
 
 class Judging(unittest.TestCase):
