@@ -3,7 +3,9 @@
 # final statistics. New corpus entries are kept between runs in build/fuzz/corpus-long/NAME, which
 # starts from the seed corpus; the seeds in fuzz/corpus/NAME stay as they are unless --merge is
 # given, which then adds to them the kept entries that reach code the seeds do not (libFuzzer's
-# -merge=1), for a commit. Findings go to build/fuzz/findings/NAME/ and fail the run.
+# -merge=1), for a commit. Findings go to build/fuzz/findings/NAME/ and fail the run. An input
+# that runs longer than FUZZ_TIMEOUT seconds (3 unless set) is a finding: on a machine busy with
+# other work a run at low priority can be held up that long by the rest, so give it more there.
 #   fuzz/run-long.sh text_source 2
 #   fuzz/run-long.sh registry 0.5 --merge
 set -euo pipefail
@@ -29,7 +31,7 @@ fi
 corpus="build/fuzz/corpus-long/$name"
 findings="build/fuzz/findings/$name"
 mkdir -p "$corpus" "$findings"
-options=(-max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
+options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-3}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/")
 if [ -f "fuzz/$name.dict" ]; then options+=(-dict="fuzz/$name.dict"); fi
 if [ -f "fuzz/$name.options" ]; then read -r -a own <"fuzz/$name.options" && options+=("${own[@]}"); fi
 
