@@ -527,4 +527,53 @@ TEST_F(FormatTxtTest, ChosenEncodingRepaginatesToThePlaceShownAndIsKeptByTheCach
   source.reset();
 }
 
+// Screens not yet mapped are read ahead 2000 bytes in another encoding, less a character that the
+// read's end cuts; the units the view consumed count back to whole characters' bytes.
+TEST_F(FormatTxtTest, ReadsAheadWholeCharactersOfOtherEncodings) {
+  const struct {
+    const char* encoding;
+    std::string mark;
+    std::u16string lead;
+    std::u16string repeated;  // one character: two UTF-16 units or two bytes
+    int firstScreenCharacters;
+    int consumed;     // units consumed on screen 0, ending inside a character
+    int secondStart;  // the byte where screen 1 then starts
+  } cases[] = {
+      // The mark and 499 pairs of four bytes; the 500th pair is cut after its first two.
+      {"UTF-16LE", "\xFF\xFE", u"", u"😀", 499, 12, 2 + 6 * 4},
+      {"UTF-16BE", "\xFE\xFF", u"", u"😀", 499, 12, 2 + 6 * 4},
+      // "a" and 999 two-byte characters; the 1000th is cut after its lead byte.
+      {"Shift_JIS", "", u"a", u"ウ", 999, 2, 1 + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    std::u16string text = c.lead;
+    for (int i = 0; i < 3000; ++i) text += c.repeated;
+    const std::string bytes = c.mark + Encoded(text, c.encoding);
+    auto source = OpenText(bytes);
+    ASSERT_TRUE(WaitForPagination());
+    source->ChooseEncoding(c.encoding);
+    ASSERT_TRUE(WaitForPagination());
+    // As above: once the file has moved no screen is mapped, and every screen is read ahead.
+    std::filesystem::rename(path_, path_.string() + ".moved");
+    source->StartPagination();
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->EntryCount(), 0);
+
+    auto screen = [&](int index) {
+      CTextBufor* read = source->GetScreen(index);
+      return read != nullptr ? std::string(read->Text(), static_cast<std::size_t>(read->Length())) : "<null>";
+    };
+    std::u16string first = (c.mark.empty() ? u"" : u"\uFEFF") + c.lead;
+    for (int i = 0; i < c.firstScreenCharacters; ++i) first += c.repeated;
+    EXPECT_EQ(screen(0), WideToAnsi(first));
+    source->SetConsumed(c.consumed);
+    const std::unique_ptr<TextCodec> codec = TextCodec::Make(c.encoding);
+    codec->Decode(std::string_view(bytes).substr(static_cast<std::size_t>(c.secondStart), 2000), false);
+    EXPECT_EQ(screen(1), WideToAnsi(codec->Wide()));
+    EXPECT_EQ(codec->Wide().substr(0, c.repeated.size()), c.repeated) << "screen 1 starts on a whole character";
+    source.reset();
+  }
+}
+
 }  // namespace
