@@ -6,6 +6,7 @@
 #include <TextOutputDev.h>
 
 #include <optional>
+#include <string_view>
 
 #include "platform/codepage.h"
 
@@ -79,4 +80,26 @@ bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, voi
   if (!output.isOk()) return false;
   if (first <= last) document.displayPages(&output, first, last, 72, 72, 0, true, false, false);
   return true;
+}
+
+namespace {
+
+void AppendToString(void* stream, const char* text, int length) {
+  if (length > 0) static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string PdfNoTextNote(int page) { return "[Page " + std::to_string(page) + " has no text]\n\n"; }
+
+PdfPageText ExtractPdfPage(PDFDoc& document, int page, std::string& text) {
+  const std::size_t before = text.size();
+  if (!ExtractPdfText(document, page, page, &AppendToString, &text)) return PdfPageText::Failed;
+  // The engine gives a page without text as its page end alone ("\f"); the note goes before it,
+  // as a page with text ends.
+  if (std::string_view(text).substr(before).find_first_not_of(" \t\n\v\f\r") != std::string_view::npos) {
+    return PdfPageText::WithText;
+  }
+  text.insert(before, PdfNoTextNote(page));
+  return PdfPageText::WithoutText;
 }
