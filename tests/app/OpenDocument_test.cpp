@@ -76,8 +76,8 @@ TEST_F(OpenDocumentTest, OpenErrorsLeaveNoDocumentAndSayWhy) {
 TEST_F(OpenDocumentTest, DocumentWithoutTextIsExplainedOncePerOpening) {
   struct Case {
     const char* name;
-    std::vector<PdfPage> pages;
-    const char16_t* told;  // none: no message
+    std::vector<PdfPage> pages;  // an empty page is written as a picture
+    const char16_t* told;        // none: no message
   };
   const Case cases[] = {
       {"scan.pdf", {{}, {}, {}}, u"This document has no text to reflow: its pages are images.\r\nIt has 3 pages."},
@@ -88,7 +88,13 @@ TEST_F(OpenDocumentTest, DocumentWithoutTextIsExplainedOncePerOpening) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     PdfWriter writer;
-    ASSERT_TRUE(writer.AddPages(test.pages));
+    for (const PdfPage& page : test.pages) {
+      if (page.empty()) {
+        writer.AddImagePage();
+      } else {
+        ASSERT_TRUE(writer.AddPage(page));
+      }
+    }
     const auto path = Files() / test.name;
     ASSERT_TRUE(writer.Write(path));
     for (int opening = 0; opening < 2; ++opening) {

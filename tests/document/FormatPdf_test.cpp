@@ -161,9 +161,19 @@ TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {
 TEST_F(FormatPdfTest, PagesWithoutTextReadAsNotesInTheirPlace) {
   std::vector<PdfPage> text = GeneratePages(3, 24, 3);
   text[1].push_back("The end of the third page.");
+  // Page 5 is a picture, pages 2 and 7 are empty, page 4 holds blank lines.
   const std::vector<PdfPage> pages = {text[0], {}, text[1], {"", "   ", ""}, {}, text[2], {}};
   const std::vector<int> withoutText = {2, 4, 5, 7};
-  const auto path = WritePdf("mixed.pdf", pages);
+  PdfWriter writer;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i == 4) {
+      writer.AddImagePage();
+    } else {
+      ASSERT_TRUE(writer.AddPage(pages[i]));
+    }
+  }
+  const auto path = Folder() / "mixed.pdf";
+  ASSERT_TRUE(writer.Write(path));
   for (int extractors : {1, 3}) {
     SCOPED_TRACE(::testing::Message() << extractors << " extractors");
     auto source = OpenPdf(path);
