@@ -12,11 +12,13 @@
 #include "document/FormatGeneral.h"
 #include "document/PdfEngine.h"
 
-// The text of single PDF pages as ExtractPdfPage gives them (a page without text as its note), kept for the pages used
-// last. The screen on display, the screens around it and the search all take their text from here, so a search that
-// walks the document extracts each page once: consecutive screens share at most the page where one ends and the next
-// begins, and that page is always among those kept. Rendering pages one at a time gives the same bytes as rendering a
-// range in one call (docs/design.md), so a screen's text is the kept pages put together. Window's thread only.
+// The text of single PDF pages as ExtractPdfPage gives them (a page without text as its note),
+// kept for the pages used last. The screen on display, the screens around it and the search all
+// take their text from here, so a search that walks the document extracts each page once:
+// consecutive screens share at most the page where one ends and the next begins, and that page is
+// always among those kept. Rendering pages one at a time gives the same bytes as rendering a range
+// in one call (docs/design.md), so a screen's text is the kept pages put together. Window's thread
+// only.
 class CPdfPageTexts {
  public:
   // At most this many pages are kept, and beyond the page used last at most this many bytes
