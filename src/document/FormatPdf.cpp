@@ -48,7 +48,7 @@ const std::string* CPdfPageTexts::Get(PDFDoc& document, int page) {
   Kept fresh;
   fresh.page = page;
   fresh.lastUse = uses_;
-  if (ExtractPdfPage(document, page, fresh.text) == PdfPageText::Failed) return nullptr;
+  if (ExtractPdfPage(document, page, &AppendToString, &fresh.text) == PdfPageText::Failed) return nullptr;
   ++extractions_;
   if (page >= 0) {
     if (counts_.size() <= static_cast<std::size_t>(page)) counts_.resize(static_cast<std::size_t>(page) + 1, 0);

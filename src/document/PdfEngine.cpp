@@ -6,7 +6,6 @@
 #include <TextOutputDev.h>
 
 #include <optional>
-#include <string_view>
 
 #include "platform/codepage.h"
 
@@ -92,14 +91,16 @@ void AppendToString(void* stream, const char* text, int length) {
 
 std::string PdfNoTextNote(int page) { return "[Page " + std::to_string(page) + " has no text]\n\n"; }
 
-PdfPageText ExtractPdfPage(PDFDoc& document, int page, std::string& text) {
-  const std::size_t before = text.size();
+PdfPageText ExtractPdfPage(PDFDoc& document, int page, PdfTextSink sink, void* stream) {
+  std::string text;
   if (!ExtractPdfText(document, page, page, &AppendToString, &text)) return PdfPageText::Failed;
   // The engine gives a page without text as its page end alone ("\f"); the note goes before it,
   // as a page with text ends.
-  if (std::string_view(text).substr(before).find_first_not_of(" \t\n\v\f\r") != std::string_view::npos) {
-    return PdfPageText::WithText;
+  const bool hasText = text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+  if (!hasText) {
+    const std::string note = PdfNoTextNote(page);
+    sink(stream, note.data(), static_cast<int>(note.size()));
   }
-  text.insert(before, PdfNoTextNote(page));
-  return PdfPageText::WithoutText;
+  if (!text.empty()) sink(stream, text.data(), static_cast<int>(text.size()));
+  return hasText ? PdfPageText::WithText : PdfPageText::WithoutText;
 }

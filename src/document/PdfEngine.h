@@ -42,11 +42,11 @@ bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, voi
 
 enum class PdfPageText { Failed, WithText, WithoutText };
 
-// Appends the text of page `page` as the viewer reads it to `text`: the engine's text, or, for a
-// page whose text is empty or only white space (a scanned page, an image), the note
-// "[Page N has no text]" as a paragraph of its own before it, so the reader sees the page is there.
-// Failed (and `text` unchanged) when the text output cannot be made.
-PdfPageText ExtractPdfPage(PDFDoc& document, int page, std::string& text);
+// Hands the text of page `page` as the viewer reads it to `sink`, as ExtractPdfText does: the
+// engine's text, or, for a page whose text is empty or only white space (a scanned page, an image),
+// the note "[Page N has no text]" as a paragraph of its own before it, so the reader sees the page
+// is there. Failed, and nothing handed on, when the text output cannot be made.
+PdfPageText ExtractPdfPage(PDFDoc& document, int page, PdfTextSink sink, void* stream);
 
 // The note that stands for page `page` when it has no text, with its line end and blank line.
 std::string PdfNoTextNote(int page);

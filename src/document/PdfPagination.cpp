@@ -10,6 +10,7 @@
 
 #include "document/MeasuringContext.h"
 #include "document/PdfEngine.h"
+#include "document/TextBufor.h"
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
 #include "platform/font.h"
@@ -118,6 +119,10 @@ class PageMapBuilder {
   int lastFitted_ = 0;
   std::vector<std::int32_t> starts_;
 };
+
+void AppendToString(void* stream, const char* text, int length) {
+  static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
 
 // The pages' text of a document extracted by several threads, each with its own engine document:
 // the fitting thread, which also fits the pages in order, and helpers of its own. Pages are handed
@@ -232,7 +237,7 @@ class ParallelExtraction {
         return;
       }
       std::string text;
-      const PdfPageText extracted = ExtractPdfPage(*document, page, text);
+      const PdfPageText extracted = ExtractPdfPage(*document, page, &AppendToString, &text);
       if (extracted == PdfPageText::Failed) {
         Fail();
         return;
@@ -272,22 +277,23 @@ PdfPaginationResult Completed(int pages, bool anyText) {
 // each; the cancel request is looked at after every batch.
 PdfPaginationResult PaginateInBatches(PDFDoc& document, int pages, PageMapBuilder& builder,
                                       const PdfPaginationJob& job) {
-  std::string batch;
+  CTextBufor batch;
   std::vector<std::int32_t> ends;
   bool anyText = false;
   for (int firstPage = 1, size = 1; firstPage <= pages; firstPage += size, size = std::min(size + 1, 3)) {
     const int lastPage = std::min(firstPage + size - 1, pages);
     ends.clear();
     for (int page = firstPage; page <= lastPage; ++page) {
-      const PdfPageText extracted = ExtractPdfPage(document, page, batch);
+      const PdfPageText extracted = ExtractPdfPage(document, page, &CFormat_General::AppendTextCallback, &batch);
       if (extracted == PdfPageText::Failed) return PdfPaginationResult::Failed;
       anyText = anyText || extracted == PdfPageText::WithText;
-      ends.push_back(static_cast<std::int32_t>(batch.size()));
+      ends.push_back(batch.Length());
     }
+    const std::string_view text(batch.Text() != nullptr ? batch.Text() : "", static_cast<std::size_t>(batch.Length()));
     // A line that cannot be measured (the window has gone) would be counted wrong: the map is
     // never finished from it.
-    if (!builder.Fit(firstPage, batch, ends)) return PdfPaginationResult::Cancelled;
-    batch.clear();
+    if (!builder.Fit(firstPage, text, ends)) return PdfPaginationResult::Cancelled;
+    batch.Clear();
     if (job.cancelRequested()) {
       builder.Finish();
       return PdfPaginationResult::Cancelled;
@@ -317,7 +323,7 @@ PdfPaginationResult PaginateInParallel(PDFDoc& document, ParallelExtraction& ext
     if (!taken) {
       if (const int page = extraction.Claim(); page != 0) {
         std::string own;
-        const PdfPageText extracted = ExtractPdfPage(document, page, own);
+        const PdfPageText extracted = ExtractPdfPage(document, page, &AppendToString, &own);
         if (extracted == PdfPageText::Failed) return PdfPaginationResult::Failed;
         extraction.Deposit(page, std::move(own), extracted == PdfPageText::WithText);
         continue;
