@@ -1,6 +1,7 @@
 // Writes the seed corpus of pdf_source_fuzz with the tests' PDF writer: one page, several pages
 // (one of them blank), a line longer than the page, the same document encrypted by qpdf with the
-// password "fuzz" (AES with 256-bit and with 128-bit keys), and one cut off halfway.
+// password "fuzz" (AES with 256-bit and with 128-bit keys), one cut off halfway, and one without
+// text (an empty page and a picture, as a scan has).
 // Usage: make_pdf_seeds FOLDER (qpdf must be on PATH)
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
   written = EncryptWithQpdf(folder / "several-pages.pdf", folder / "encrypted-aes256.pdf", "fuzz", "owner") && written;
   written = EncryptWithQpdf(folder / "one-page.pdf", folder / "encrypted-aes128.pdf", "fuzz", "owner", 128) && written;
   written = WriteDamagedPdf(folder / "truncated.pdf", PdfDamage::Truncated) && written;
+  PdfWriter scan;
+  scan.AddPage({});
+  scan.AddImagePage();
+  written = scan.Write(folder / "without-text.pdf") && written;
   if (!written) {
     std::fprintf(stderr, "make_pdf_seeds: cannot write into %s\n", argv[1]);
     return 1;

@@ -3,10 +3,12 @@
 // one is opened again with the password of the seeds ("fuzz"). An opened document paginates to an
 // end. A document without pages has no screens; for one with pages a complete pagination has a
 // page map that follows the rules of a PDF pagination within the document's pages, and every
-// screen lays out within its lines and takes all its text.
+// screen lays out within its lines and takes all its text; a document found without text shows
+// its pages' notes and nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "SourceHarness.h"
@@ -62,6 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "each screen starts after the one before it");
     }
     harness.LayOutEveryScreen(*source);
+    if (source->WithoutText()) {
+      // A document found without text shows its pages' notes, each once and in order, and no other
+      // text.
+      std::string text;
+      for (int i = 0; i < screens; ++i) {
+        CTextBufor out;
+        Require(source->GetScreenText(i, out) == 0, "a screen of a complete pagination gives its text");
+        if (out.Text() != nullptr) text.append(out.Text(), static_cast<std::size_t>(out.Length()));
+      }
+      std::size_t at = 0;
+      for (int page = 1; page <= source->PdfPageCount(); ++page) {
+        const std::string note = PdfNoTextNote(page);
+        at = text.find(note, at);
+        Require(at != std::string::npos, "every page of a document without text has its note, in order");
+        text.erase(at, note.size());
+      }
+      Require(text.find_first_not_of(" \t\n\v\f\r") == std::string::npos, "nothing but the notes shows");
+    }
   }
   harness.Attach(nullptr);
   return 0;

@@ -63,6 +63,9 @@ class CFolianApp {
   int PreviousLine();
   int Paint();
   void OnPaginationMessage();
+  // Once per opening of a PDF document that a complete pagination found without text: says so,
+  // with its page count. The document stays open, its screens showing the pages' notes.
+  void ExplainDocumentWithoutText();
   // WM_SCREEN_AVAILABLE: the source has mapped screen `index`, which the view waited for.
   void OnScreenAvailableMessage(WPARAM index);
   void OnWindowTimer(UINT_PTR identifier);

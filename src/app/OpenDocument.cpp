@@ -142,6 +142,15 @@ int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyS
   return 0;
 }
 
+void CFolianApp::ExplainDocumentWithoutText() {
+  auto* pdf = dynamic_cast<CFormat_PDF*>(Document.get());
+  if (pdf == nullptr || !pdf->TakeNoTextNotice()) return;
+  std::u16string text = u"This document has no text to reflow: its pages are images.\r\nIt has ";
+  for (char c : std::to_string(pdf->PdfPageCount())) text += static_cast<char16_t>(c);
+  text += pdf->PdfPageCount() == 1 ? u" page." : u" pages.";
+  MessageBoxW(MainWindow, text.c_str(), u"Folian Mobile", MB_ICONINFORMATION);
+}
+
 int CFolianApp::BrowseAndOpen() {
   WCHAR file[MAX_PATH] = {};
   WCHAR documents[MAX_PATH] = {};

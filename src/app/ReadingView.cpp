@@ -144,6 +144,7 @@ void CFolianApp::OnPaginationMessage() {
   if (Document == nullptr) return;
   Document->OnPaginationDone();
   ShowCurrentScreen();
+  ExplainDocumentWithoutText();
 }
 
 void CFolianApp::OnScreenAvailableMessage(WPARAM index) {

@@ -5,7 +5,7 @@
 // Header: marker 1, oldest compatible version, version, document kind (0 plain text, 1 PDF), and
 // in the 40 bytes at offset 16 the fingerprint of what the page map was made for:
 //   16 format of the fingerprint: the      20 screen width in pixels (SM_CXSCREEN)
-//      version of the line rules (2)
+//      versions of the rules (3)
 //   24 the view's client height in pixels  28 linesPerScreen
 //   32 document size (64-bit)              40 document modification time (64-bit, nanoseconds
 //   48 digest of the font (64-bit)            since 1970-01-01 UTC)
@@ -30,9 +30,14 @@
 
 inline constexpr std::int32_t kCacheVersionText = 200;
 inline constexpr std::int32_t kCacheVersionPdf = 210;
-// A map made under other line rules forms other screens: the rules' version is the fingerprint's
-// format, so such a map is never used (format 1: the rules before line ends could join lines).
-inline constexpr std::int32_t kFingerprintFormat = kLineRulesVersion;
+// The version of a PDF page's text as pagination reads it: 1 since a page without text reads as
+// its note (0 before).
+inline constexpr std::int32_t kPdfPageTextVersion = 1;
+// A map made under other line rules, or from other page texts, forms other screens: the sum of the
+// two versions is the fingerprint's format, raised by either one's change, so such a map is never
+// used (format 1: the rules before line ends could join lines; 2: before pages without text read
+// as notes).
+inline constexpr std::int32_t kFingerprintFormat = kLineRulesVersion + kPdfPageTextVersion;
 // No real page map comes near this: 64 million integers.
 inline constexpr std::size_t kMaxCacheFileBytes = std::size_t{256} << 20;
 

@@ -48,7 +48,7 @@ const std::string* CPdfPageTexts::Get(PDFDoc& document, int page) {
   Kept fresh;
   fresh.page = page;
   fresh.lastUse = uses_;
-  if (!ExtractPdfText(document, page, page, &AppendToString, &fresh.text)) return nullptr;
+  if (ExtractPdfPage(document, page, &AppendToString, &fresh.text) == PdfPageText::Failed) return nullptr;
   ++extractions_;
   if (page >= 0) {
     if (counts_.size() <= static_cast<std::size_t>(page)) counts_.resize(static_cast<std::size_t>(page) + 1, 0);
@@ -158,7 +158,18 @@ CacheUse CFormat_PDF::LoadCache() {
   return cache;
 }
 
-int CFormat_PDF::SaveCache(int) { return SaveCacheFile(fileName_.Text(), kCacheVersionPdf); }
+int CFormat_PDF::SaveCache(int) {
+  // A document without text keeps no cache file: every opening paginates it again, which is quick
+  // for pages without text, and so explains it again.
+  if (withoutText_.load()) return 0;
+  return SaveCacheFile(fileName_.Text(), kCacheVersionPdf);
+}
+
+bool CFormat_PDF::TakeNoTextNotice() {
+  if (!withoutText_.load() || noTextNoticeTaken_) return false;
+  noTextNoticeTaken_ = true;
+  return true;
+}
 
 bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry& next) const {
   return first.page >= 1 && first.page <= next.page && next.page <= pdfPageCount_ && OwnPosition(first) >= 0 &&
@@ -248,8 +259,11 @@ int CFormat_PDF::StartPagination() {
       EndWorker(kPaginationCancelled);
       return;
     }
-    switch (PaginatePdf(job)) {
+    const PdfPaginationResult result = PaginatePdf(job);
+    switch (result) {
       case PdfPaginationResult::Complete:
+      case PdfPaginationResult::CompleteWithoutText:
+        withoutText_ = result == PdfPaginationResult::CompleteWithoutText;
         pageCount = std::max(0, EntryCount() - 1);
         EndWorker(kPaginationComplete);
         break;

@@ -3,6 +3,7 @@
 // belongs to the window's thread; the pagination worker and its extractors open their own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,12 +12,13 @@
 #include "document/FormatGeneral.h"
 #include "document/PdfEngine.h"
 
-// The text of single PDF pages as the engine gives them, kept for the pages used last. The screen
-// on display, the screens around it and the search all take their text from here, so a search
-// that walks the document extracts each page once: consecutive screens share at most the page
-// where one ends and the next begins, and that page is always among those kept. Rendering pages
-// one at a time gives the same bytes as rendering a range in one call (docs/design.md), so a
-// screen's text is the kept pages put together. Window's thread only.
+// The text of single PDF pages as ExtractPdfPage gives them (a page without text as its note),
+// kept for the pages used last. The screen on display, the screens around it and the search all
+// take their text from here, so a search that walks the document extracts each page once:
+// consecutive screens share at most the page where one ends and the next begins, and that page is
+// always among those kept. Rendering pages one at a time gives the same bytes as rendering a range
+// in one call (docs/design.md), so a screen's text is the kept pages put together. Window's thread
+// only.
 class CPdfPageTexts {
  public:
   // At most this many pages are kept, and beyond the page used last at most this many bytes
@@ -73,6 +75,12 @@ class CFormat_PDF final : public CFormat_General {
   const RunningLines* RunningHeads() override;
 
   int PdfPageCount() const { return pdfPageCount_; }
+  // True once a complete pagination found that no page has text of its own (a scanned document):
+  // every screen is then made of the pages' notes.
+  bool WithoutText() const { return withoutText_.load(); }
+  // True the first time it is asked after that finding, false ever after: the viewer explains
+  // such a document once per opening, not after every re-pagination.
+  bool TakeNoTextNotice();
   // The kept page texts and their extraction counts (tests and benchmarks look at them).
   CPdfPageTexts& PageTexts() { return pageTexts_; }
 
@@ -100,6 +108,9 @@ class CFormat_PDF final : public CFormat_General {
   std::int32_t resumePage_ = 1;
   std::int32_t resumeOffset_ = 0;
   CPdfPageTexts pageTexts_;
+  // Written by the worker before it reports its end.
+  std::atomic<bool> withoutText_{false};
+  bool noTextNoticeTaken_ = false;
   // Found once per document, the first time they are asked for.
   std::optional<RunningLines> runningHeads_;
   CMyString ownerPassword_;

@@ -80,3 +80,27 @@ bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, voi
   if (first <= last) document.displayPages(&output, first, last, 72, 72, 0, true, false, false);
   return true;
 }
+
+namespace {
+
+void AppendToString(void* stream, const char* text, int length) {
+  if (length > 0) static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+std::string PdfNoTextNote(int page) { return "[Page " + std::to_string(page) + " has no text]\n\n"; }
+
+PdfPageText ExtractPdfPage(PDFDoc& document, int page, PdfTextSink sink, void* stream) {
+  std::string text;
+  if (!ExtractPdfText(document, page, page, &AppendToString, &text)) return PdfPageText::Failed;
+  // The engine gives a page without text as its page end alone ("\f"); the note goes before it,
+  // as a page with text ends.
+  const bool hasText = text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
+  if (!hasText) {
+    const std::string note = PdfNoTextNote(page);
+    sink(stream, note.data(), static_cast<int>(note.size()));
+  }
+  if (!text.empty()) sink(stream, text.data(), static_cast<int>(text.size()));
+  return hasText ? PdfPageText::WithText : PdfPageText::WithoutText;
+}

@@ -39,3 +39,14 @@ using PdfTextSink = void (*)(void* stream, const char* text, int length);
 // Renders pages first..last at 72 dots per inch, rotation 0, into a text output that hands every
 // piece of text to `sink`, in the device's code page. False when the text output cannot be made.
 bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream);
+
+enum class PdfPageText { Failed, WithText, WithoutText };
+
+// Hands the text of page `page` as the viewer reads it to `sink`, as ExtractPdfText does: the
+// engine's text, or, for a page whose text is empty or only white space (a scanned page, an image),
+// the note "[Page N has no text]" as a paragraph of its own before it, so the reader sees the page
+// is there. Failed, and nothing handed on, when the text output cannot be made.
+PdfPageText ExtractPdfPage(PDFDoc& document, int page, PdfTextSink sink, void* stream);
+
+// The note that stands for page `page` when it has no text, with its line end and blank line.
+std::string PdfNoTextNote(int page);

@@ -162,12 +162,12 @@ class ParallelExtraction {
     return ClaimLocked();
   }
 
-  // Hands in the text of a page that Claim gave.
-  void Deposit(int page, std::string text) {
+  // Hands in the text of a page that Claim gave, and whether it has text of its own.
+  void Deposit(int page, std::string text, bool hasText) {
     bool awaited = false;
     {
       std::lock_guard lock(mutex_);
-      Slot(page) = std::move(text);
+      Slot(page) = Extracted{std::move(text), hasText};
       awaited = page == fitted_ + 1;
     }
     // Only the fitting waits for pages, and only for the one after the page it fitted last.
@@ -178,14 +178,15 @@ class ParallelExtraction {
   // it is not (without `wait`), or, with `wait`, Ready once a helper has extracted it. Failed when
   // a helper could not open its document or make its text output; Stopped when a helper saw the
   // cancel request.
-  std::optional<Outcome> Take(int page, std::string& text, bool wait) {
+  std::optional<Outcome> Take(int page, std::string& text, bool& hasText, bool wait) {
     std::unique_lock lock(mutex_);
-    std::optional<std::string>& slot = Slot(page);
+    std::optional<Extracted>& slot = Slot(page);
     if (wait) pageReady_.wait(lock, [&] { return slot.has_value() || failed_ || stopped_; });
     if (failed_) return Outcome::Failed;
     if (stopped_) return Outcome::Stopped;
     if (!slot) return std::nullopt;
-    text = std::move(*slot);
+    text = std::move(slot->text);
+    hasText = slot->hasText;
     slot.reset();
     fitted_ = page;
     lock.unlock();
@@ -205,7 +206,12 @@ class ParallelExtraction {
   }
 
  private:
-  std::optional<std::string>& Slot(int page) { return slots_[static_cast<std::size_t>(page % window_)]; }
+  struct Extracted {
+    std::string text;
+    bool hasText = false;
+  };
+
+  std::optional<Extracted>& Slot(int page) { return slots_[static_cast<std::size_t>(page % window_)]; }
 
   int ClaimLocked() {
     if (stopped_ || failed_ || next_ > pages_ || next_ > fitted_ + window_) return 0;
@@ -231,11 +237,12 @@ class ParallelExtraction {
         return;
       }
       std::string text;
-      if (!ExtractPdfText(*document, page, page, &AppendToString, &text)) {
+      const PdfPageText extracted = ExtractPdfPage(*document, page, &AppendToString, &text);
+      if (extracted == PdfPageText::Failed) {
         Fail();
         return;
       }
-      Deposit(page, std::move(text));
+      Deposit(page, std::move(text), extracted == PdfPageText::WithText);
     }
   }
 
@@ -254,7 +261,7 @@ class ParallelExtraction {
   std::mutex mutex_;
   std::condition_variable pageReady_;    // the fitting waits for its next page
   std::condition_variable windowMoved_;  // the helpers wait for room in the window
-  std::vector<std::optional<std::string>> slots_;
+  std::vector<std::optional<Extracted>> slots_;
   int next_ = 1;    // the next page to hand out
   int fitted_ = 0;  // the last page the fitting took
   bool failed_ = false;
@@ -262,19 +269,24 @@ class ParallelExtraction {
   std::vector<std::thread> threads_;
 };
 
+PdfPaginationResult Completed(int pages, bool anyText) {
+  return pages > 0 && !anyText ? PdfPaginationResult::CompleteWithoutText : PdfPaginationResult::Complete;
+}
+
 // One extractor: the calling thread extracts batches of one page, then two, then three, and fits
 // each; the cancel request is looked at after every batch.
 PdfPaginationResult PaginateInBatches(PDFDoc& document, int pages, PageMapBuilder& builder,
                                       const PdfPaginationJob& job) {
   CTextBufor batch;
   std::vector<std::int32_t> ends;
+  bool anyText = false;
   for (int firstPage = 1, size = 1; firstPage <= pages; firstPage += size, size = std::min(size + 1, 3)) {
     const int lastPage = std::min(firstPage + size - 1, pages);
     ends.clear();
     for (int page = firstPage; page <= lastPage; ++page) {
-      if (!ExtractPdfText(document, page, page, &CFormat_General::AppendTextCallback, &batch)) {
-        return PdfPaginationResult::Failed;
-      }
+      const PdfPageText extracted = ExtractPdfPage(document, page, &CFormat_General::AppendTextCallback, &batch);
+      if (extracted == PdfPageText::Failed) return PdfPaginationResult::Failed;
+      anyText = anyText || extracted == PdfPageText::WithText;
       ends.push_back(batch.Length());
     }
     const std::string_view text(batch.Text() != nullptr ? batch.Text() : "", static_cast<std::size_t>(batch.Length()));
@@ -288,7 +300,7 @@ PdfPaginationResult PaginateInBatches(PDFDoc& document, int pages, PageMapBuilde
     }
   }
   builder.Finish();
-  return PdfPaginationResult::Complete;
+  return Completed(pages, anyText);
 }
 
 // Several extractors: the calling thread fits the pages in order as they come, and extracts pages
@@ -298,6 +310,8 @@ PdfPaginationResult PaginateInParallel(PDFDoc& document, ParallelExtraction& ext
                                        PageMapBuilder& builder, const PdfPaginationJob& job) {
   std::string text;
   std::vector<std::int32_t> ends(1);
+  bool hasText = false;
+  bool anyText = false;
   int next = 1;  // the next page to fit
   while (next <= pages) {
     if (job.cancelRequested()) {
@@ -305,15 +319,16 @@ PdfPaginationResult PaginateInParallel(PDFDoc& document, ParallelExtraction& ext
       return PdfPaginationResult::Cancelled;
     }
     // The next page is there: fit it. Else extract one while there is room, else wait for it.
-    std::optional<ParallelExtraction::Outcome> taken = extraction.Take(next, text, false);
+    std::optional<ParallelExtraction::Outcome> taken = extraction.Take(next, text, hasText, false);
     if (!taken) {
       if (const int page = extraction.Claim(); page != 0) {
         std::string own;
-        if (!ExtractPdfText(document, page, page, &AppendToString, &own)) return PdfPaginationResult::Failed;
-        extraction.Deposit(page, std::move(own));
+        const PdfPageText extracted = ExtractPdfPage(document, page, &AppendToString, &own);
+        if (extracted == PdfPageText::Failed) return PdfPaginationResult::Failed;
+        extraction.Deposit(page, std::move(own), extracted == PdfPageText::WithText);
         continue;
       }
-      taken = extraction.Take(next, text, true);
+      taken = extraction.Take(next, text, hasText, true);
     }
     if (*taken == ParallelExtraction::Outcome::Failed) return PdfPaginationResult::Failed;
     if (*taken == ParallelExtraction::Outcome::Stopped) {
@@ -322,10 +337,11 @@ PdfPaginationResult PaginateInParallel(PDFDoc& document, ParallelExtraction& ext
     }
     ends[0] = static_cast<std::int32_t>(text.size());
     if (!builder.Fit(next, text, ends)) return PdfPaginationResult::Cancelled;
+    anyText = anyText || hasText;
     ++next;
   }
   builder.Finish();
-  return PdfPaginationResult::Complete;
+  return Completed(pages, anyText);
 }
 
 }  // namespace

@@ -37,16 +37,19 @@ struct PdfPaginationJob {
   int extractors = 0;
 };
 
-enum class PdfPaginationResult { Complete, Cancelled, Failed };
+// CompleteWithoutText: complete, and no page had text of its own (every page is its note, as
+// ExtractPdfPage gives it), a document of scanned pages; a document without pages is Complete.
+enum class PdfPaginationResult { Complete, CompleteWithoutText, Cancelled, Failed };
 
 // How many pages extraction may run ahead of the fitting, per extractor: the pages extracted and
 // not fitted yet are at most this times the number of extractors.
 inline constexpr int kPdfPagesAheadPerExtractor = 8;
 
-// Paginates on the calling thread; its helpers are idle workers of the device (StartIdleWorker).
-// Every extracting thread looks at `cancelRequested` before every page it takes (the calling
-// thread alone: after every batch), so a cancel ends them all within about a page's extraction;
-// the helpers have ended when this returns. A failed measurement ends it cancelled.
+// Paginates the pages' text as ExtractPdfPage gives it, on the calling thread; its helpers are
+// idle workers of the device (StartIdleWorker). Every extracting thread looks at `cancelRequested`
+// before every page it takes (the calling thread alone: after every batch), so a cancel ends them
+// all within about a page's extraction; the helpers have ended when this returns. A failed
+// measurement ends it cancelled.
 PdfPaginationResult PaginatePdf(const PdfPaginationJob& job);
 
 // The number of extractors `PaginatePdf` uses for `requested` (the job's field) on a document of

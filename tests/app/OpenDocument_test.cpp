@@ -70,6 +70,55 @@ TEST_F(OpenDocumentTest, OpenErrorsLeaveNoDocumentAndSayWhy) {
   }
 }
 
+// A PDF of pages without text (a scan) opens, and once its pagination completes the viewer says
+// why it shows only the pages' notes, with the page count: once per opening, not after a re-flow;
+// a document with some text says nothing.
+TEST_F(OpenDocumentTest, DocumentWithoutTextIsExplainedOncePerOpening) {
+  struct Case {
+    const char* name;
+    std::vector<PdfPage> pages;  // an empty page is written as a picture
+    const char16_t* told;        // none: no message
+  };
+  const Case cases[] = {
+      {"scan.pdf", {{}, {}, {}}, u"This document has no text to reflow: its pages are images.\r\nIt has 3 pages."},
+      {"one.pdf", {{}}, u"This document has no text to reflow: its pages are images.\r\nIt has 1 page."},
+      {"mixed.pdf", {{}, {"Some text"}, {}}, nullptr},
+  };
+  ASSERT_TRUE(Start(WriteBook("book.txt", 50)));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PdfWriter writer;
+    for (const PdfPage& page : test.pages) {
+      if (page.empty()) {
+        writer.AddImagePage();
+      } else {
+        ASSERT_TRUE(writer.AddPage(page));
+      }
+    }
+    const auto path = Files() / test.name;
+    ASSERT_TRUE(writer.Write(path));
+    for (int opening = 0; opening < 2; ++opening) {
+      MessageBoxes().clear();
+      ASSERT_EQ(Open(path), 0);
+      ASSERT_TRUE(WaitForPagination());
+      headless::PumpUntilIdle();
+      ASSERT_NE(Document(), nullptr) << "the document stays open";
+      if (test.told == nullptr) {
+        EXPECT_TRUE(MessageBoxes().empty());
+        continue;
+      }
+      ASSERT_EQ(MessageBoxes().size(), 1U) << "opening " << opening;
+      EXPECT_EQ(MessageBoxes()[0].text, test.told);
+      EXPECT_EQ(MessageBoxes()[0].caption, u"Folian Mobile");
+      EXPECT_EQ(MessageBoxes()[0].type, MB_ICONINFORMATION);
+      Command(IDM_REFLOW);
+      ASSERT_TRUE(WaitForPagination());
+      headless::PumpUntilIdle();
+      EXPECT_EQ(MessageBoxes().size(), 1U) << "not told again after a re-flow";
+    }
+  }
+}
+
 TEST_F(OpenDocumentTest, ExtensionChoosesTheSourceWhateverItsCase) {
   const auto upper = WritePdf("BOOK.PDF");
   ASSERT_TRUE(Start(upper));

@@ -288,6 +288,47 @@ TEST_F(CacheFileTest, ReopensAtTheStoredScreenWithoutPaginating) {
   }
 }
 
+// A PDF's notes for its pages without text are part of its page map: a reopened map gives the same
+// screens. A document without any text keeps no cache file, so every opening paginates it and
+// finds it again.
+TEST_F(CacheFileTest, PdfNotesComeBackFromTheCacheAndADocumentWithoutTextKeepsNone) {
+  const std::vector<PdfPage> mixed = {GeneratePages(1, 30, 5)[0], {}, GeneratePages(1, 30, 6)[0], {}};
+  const auto document = WritePdf("mixed.pdf", mixed);
+  std::string text;
+  {
+    CFormat_PDF source(document.c_str(), View(), CMyString(), CMyString(), true);
+    Attach(&source);
+    source.SetFont(MakeFont(u"DejaVu Sans", -20));
+    ASSERT_TRUE(WaitForPagination());
+    text = ReadAllScreens().text;
+    ASSERT_EQ(text, PdfSourceText(mixed));
+  }
+  ASSERT_TRUE(std::filesystem::exists(CachePathOf(document)));
+  const int doneBefore = DoneMessages();
+  {
+    CFormat_PDF source(document.c_str(), View(), CMyString(), CMyString(), true);
+    Attach(&source);
+    headless::PumpUntilIdle();
+    EXPECT_EQ(DoneMessages(), doneBefore) << "the map came from the file";
+    EXPECT_EQ(ReadAllScreens().text, text);
+  }
+
+  const auto scan = WritePdf("scan.pdf", {{}, {}});
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    const int done = DoneMessages();
+    CFormat_PDF source(scan.c_str(), View(), CMyString(), CMyString(), true);
+    Attach(&source);
+    ASSERT_TRUE(WaitForPagination());
+    EXPECT_GT(DoneMessages(), done) << "paginated";
+    EXPECT_TRUE(source.WithoutText());
+    EXPECT_TRUE(source.TakeNoTextNotice());
+    EXPECT_EQ(source.SaveCache(0), 0);
+    EXPECT_FALSE(std::filesystem::exists(CachePathOf(scan)));
+  }
+  EXPECT_TRUE(!std::filesystem::exists(CacheFolder()) || std::filesystem::is_empty(CacheFolder()));
+}
+
 struct RejectionCase {
   const char* name;
   std::optional<std::string> bytes;  // none: no cache file
@@ -514,6 +555,9 @@ const CacheCase kCacheCases[] = {
     // A map made before line ends could join lines forms other screens.
     {"fingerprint of the line rules before", kBothKinds, Outcome::Stale,
      [](CacheEdit& e) { e.fields.fingerprint.format = kLineRulesVersion - 1; }},
+    // A PDF map made before pages without text read as notes counts other page texts.
+    {"fingerprint of the page texts before", kBothKinds, Outcome::Stale,
+     [](CacheEdit& e) { e.fields.fingerprint.format = kLineRulesVersion + kPdfPageTextVersion - 1; }},
     {"oldest version INT_MIN, no version known", kBothKinds, Outcome::Rejected,
      [](CacheEdit& e) {
        e.oldest = INT_MIN;

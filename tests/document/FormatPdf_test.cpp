@@ -96,7 +96,7 @@ TEST_P(PdfSettingsTest, EveryScreenLaysOutWithinItsLinesAndTheScreensGiveBackThe
   ASSERT_GT(source->pageCount.load(), 1);
 
   const ScreensRead read = ReadAllScreens();
-  EXPECT_EQ(read.text, PopplerText(pages));
+  EXPECT_EQ(read.text, PdfSourceText(pages));
   EXPECT_EQ(
       ComparableShown(read.shown, ignoreLineBreaks),
       ComparableShown(VisibleText(AnsiToWide(read.text), ignoreLineBreaks, source->RunningHeads()), ignoreLineBreaks));
@@ -153,6 +153,93 @@ TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {
   EXPECT_EQ(source->pageCount.load(), 0);
   EXPECT_EQ(source->GetScreen(0), nullptr);
   EXPECT_FALSE(source->IsValidPage(0));
+  EXPECT_FALSE(source->WithoutText()) << "no page, so no page without text";
+}
+
+// A page without text (an empty page, one of blank lines) reads as its note in its place, on the
+// page itself: screens, their order and the search's text hold it, with one extractor or several.
+TEST_F(FormatPdfTest, PagesWithoutTextReadAsNotesInTheirPlace) {
+  std::vector<PdfPage> text = GeneratePages(3, 24, 3);
+  text[1].push_back("The end of the third page.");
+  // Page 5 is a picture, pages 2 and 7 are empty, page 4 holds blank lines.
+  const std::vector<PdfPage> pages = {text[0], {}, text[1], {"", "   ", ""}, {}, text[2], {}};
+  const std::vector<int> withoutText = {2, 4, 5, 7};
+  PdfWriter writer;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i == 4) {
+      writer.AddImagePage();
+    } else {
+      ASSERT_TRUE(writer.AddPage(pages[i]));
+    }
+  }
+  const auto path = Folder() / "mixed.pdf";
+  ASSERT_TRUE(writer.Write(path));
+  for (int extractors : {1, 3}) {
+    SCOPED_TRACE(::testing::Message() << extractors << " extractors");
+    auto source = OpenPdf(path);
+    ASSERT_EQ(source->openStatus, 0);
+    source->extractors = extractors;
+    source->SetFont(kSans14);
+    source->SetIgnoreLineBreaks(1);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    EXPECT_FALSE(source->WithoutText());
+    EXPECT_FALSE(source->TakeNoTextNotice());
+
+    EXPECT_EQ(ReadAllScreens().text, PdfSourceText(pages));
+    // Each note is a laid-out line of its own, in page order, after the text of the pages before.
+    std::vector<std::u16string> notes;
+    std::u16string before;
+    for (int i = 0; i < source->pageCount.load(); ++i) {
+      for (const std::u16string& line : LayOut(i).texts) {
+        const std::size_t first = line.find_first_not_of(u"\f");
+        const std::size_t last = line.find_last_not_of(u" \r\n");
+        std::u16string trimmed = first <= last ? line.substr(first, last - first + 1) : std::u16string();
+        if (trimmed.starts_with(u"[Page ")) {
+          notes.push_back(trimmed);
+          if (trimmed == u"[Page 4 has no text]") {
+            EXPECT_NE(before.find(u"Theendofthethirdpage."), std::u16string::npos);
+          }
+        }
+        // Without spaces, where joined lines may have wrapped.
+        std::erase(trimmed, u' ');
+        before += trimmed;
+      }
+    }
+    std::vector<std::u16string> expected;
+    for (int page : withoutText) expected.push_back(u"[Page " + AnsiToWide(std::to_string(page)) + u" has no text]");
+    EXPECT_EQ(notes, expected);
+    // A screen that starts with a note starts on the note's own page.
+    const std::vector<PageMapEntry> entries = Entries();
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+      const std::string screen = ScreenBytes(static_cast<int>(i));
+      if (screen.rfind("[Page ", 0) != 0) continue;
+      EXPECT_EQ(screen.rfind("[Page " + std::to_string(entries[i].page) + " has no text]", 0), 0u) << "screen " << i;
+    }
+  }
+}
+
+// A document whose pages all lack text is found so when its pagination completes; the viewer is
+// told once for the source, not again after a re-pagination. Its screens hold the notes.
+TEST_F(FormatPdfTest, DocumentWithoutAnyTextIsToldOnceWhenPaginationCompletes) {
+  const std::vector<PdfPage> pages = {{}, {"", "  "}, {}};
+  const auto path = WritePdf("scan.pdf", pages);
+  for (int extractors : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << extractors << " extractors");
+    auto source = OpenPdf(path);
+    source->extractors = extractors;
+    source->SetFont(kSans14);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    EXPECT_TRUE(source->WithoutText());
+    EXPECT_EQ(ReadAllScreens().text, PdfSourceText(pages));
+    EXPECT_TRUE(source->TakeNoTextNotice());
+    EXPECT_FALSE(source->TakeNoTextNotice());
+    source->SetFont(MakeFont(u"DejaVu Sans", -20));
+    ASSERT_TRUE(WaitForPagination());
+    EXPECT_TRUE(source->WithoutText());
+    EXPECT_FALSE(source->TakeNoTextNotice()) << "told once for the opening";
+  }
 }
 
 TEST_F(FormatPdfTest, OnePageOfTwoAndAHalfScreens) {

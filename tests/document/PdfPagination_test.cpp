@@ -190,7 +190,7 @@ TEST_F(PdfPaginationTest, ParallelExtractionGivesTheSingleExtractorsMap) {
         ASSERT_TRUE(WaitForPagination());
         const std::vector<Entry> single = EntryTuples();
         ASSERT_GT(single.size(), 3u);
-        EXPECT_EQ(ReadAllScreens().text, PopplerText(document.pages));
+        EXPECT_EQ(ReadAllScreens().text, PdfSourceText(document.pages));
         for (int extractors : {2, 3, 5}) {
           SCOPED_TRACE(::testing::Message() << extractors << " extractors");
           EXPECT_EQ(MapWith(*source, extractors), single);

@@ -58,6 +58,20 @@ inline constexpr FontCase kSettingsFonts[] = {
     {"Sans4", u"DejaVu Sans", -4, FW_NORMAL},
 };
 
+// The text that the PDF source reads from `pages`: the engine's text of each page, where a page
+// without text (nothing but white space) is preceded by its note, a line and a blank line.
+inline std::string PdfSourceText(const std::vector<PdfPage>& pages) {
+  std::string text;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string page = PopplerText({pages[i]});
+    if (page.find_first_not_of(" \n\f") == std::string::npos) {
+      text += "[Page " + std::to_string(i + 1) + " has no text]\n\n";
+    }
+    text += page;
+  }
+  return text;
+}
+
 class SourceTest : public DeviceTest {
  protected:
   void SetUp() override {

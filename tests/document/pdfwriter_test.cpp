@@ -3,6 +3,7 @@
 #include <ErrorCodes.h>
 #include <GlobalParams.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <TextOutputDev.h>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,30 @@ TEST_F(PdfFixtureTest, TextHasLineBlockAndPageEnds) {
   std::unique_ptr<PDFDoc> doc = Open(WritePages("ends.pdf", pages));
   ASSERT_TRUE(doc->isOk());
   EXPECT_EQ(ExtractAll(*doc), expected);
+}
+
+// A page of a picture and no text, as a scan has: the file is sound, the picture is drawn, and the
+// engine's text for the page is that of an empty page.
+TEST_F(PdfFixtureTest, ImagePageHoldsAPictureAndNoText) {
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPage({"before"}));
+  writer.AddImagePage();
+  ASSERT_TRUE(writer.AddPage({"after"}));
+  writer.SetTitle("Scan");
+  ASSERT_TRUE(writer.Write(Path("image.pdf")));
+  EXPECT_EQ(RunProgram({"qpdf", "--check", Path("image.pdf").string()}), 0);
+  std::unique_ptr<PDFDoc> doc = Open(Path("image.pdf"));
+  ASSERT_TRUE(doc->isOk());
+  ASSERT_EQ(doc->getNumPages(), 3);
+  EXPECT_EQ(ExtractAll(*doc), PopplerText({{"before"}, {}, {"after"}}));
+  Dict* resources = doc->getPage(2)->getResourceDict();
+  ASSERT_NE(resources, nullptr);
+  const Object pictures = resources->lookup("XObject");
+  ASSERT_TRUE(pictures.isDict());
+  const Object picture = pictures.dictLookup("Im1");
+  ASSERT_TRUE(picture.isStream());
+  EXPECT_TRUE(picture.streamGetDict()->lookup("Subtype").isName("Image"));
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 }
 
 TEST_F(PdfFixtureTest, ZeroPagesMakeAValidEmptyDocument) {

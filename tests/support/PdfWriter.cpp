@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -68,8 +69,9 @@ class ObjectFile {
     out_ += "\nendobj\n";
   }
 
-  void AddStream(int number, std::string_view data) {
-    std::string body = "<< /Length " + std::to_string(data.size()) + " >>\nstream\n";
+  void AddStream(int number, std::string_view data, std::string_view entries = {}) {
+    std::string body = "<< " + std::string(entries) + (entries.empty() ? "" : " ") + "/Length " +
+                       std::to_string(data.size()) + " >>\nstream\n";
     body += data;
     body += "\nendstream";
     Add(number, body);
@@ -170,7 +172,13 @@ bool PdfWriter::AddPage(const PdfPage& lines) {
     encoded.push_back(std::move(*bytes));
   }
   pages_.push_back(std::move(encoded));
+  imagePages_.push_back(false);
   return true;
+}
+
+void PdfWriter::AddImagePage() {
+  pages_.emplace_back();
+  imagePages_.push_back(true);
 }
 
 bool PdfWriter::AddPages(const std::vector<PdfPage>& pages) {
@@ -202,15 +210,32 @@ std::optional<std::string> PdfWriter::Bytes() const {
   file.Add(3, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + BaseFont(font_) +
                   " /Encoding /WinAnsiEncoding >>");
   const std::string mediaBox = "[0 0 " + Num(pageSize_.width) + " " + Num(pageSize_.height) + "]";
+  // The picture of the image pages, after the pages, when there is one.
+  const bool anyImage = std::find(imagePages_.begin(), imagePages_.end(), true) != imagePages_.end();
+  const int image = 4 + 2 * pageCount;
   for (int i = 0; i < pageCount; ++i) {
     const int page = 4 + 2 * i;
-    file.Add(page, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
-                       " /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(page + 1) + " 0 R >>");
-    file.AddStream(page + 1, ContentStream(pages_[i]));
+    const bool picture = imagePages_[static_cast<std::size_t>(i)];
+    const std::string resources =
+        picture ? "<< /XObject << /Im1 " + std::to_string(image) + " 0 R >> >>" : "<< /Font << /F1 3 0 R >> >>";
+    file.Add(page, "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources " + resources + " /Contents " +
+                       std::to_string(page + 1) + " 0 R >>");
+    file.AddStream(page + 1, picture ? "q " + Num(pageSize_.width - 2 * margin_) + " 0 0 " +
+                                           Num(pageSize_.height - 2 * margin_) + " " + Num(margin_) + " " +
+                                           Num(margin_) + " cm /Im1 Do Q"
+                                     : ContentStream(pages_[i]));
+  }
+  if (anyImage) {
+    std::string pixels;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) pixels += static_cast<char>(x * 16 + y);
+    }
+    file.AddStream(image, pixels,
+                   "/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceGray /BitsPerComponent 8");
   }
   std::string trailer = "/Root 1 0 R";
   if (title_) {
-    const int info = 4 + 2 * pageCount;
+    const int info = anyImage ? image + 1 : image;
     file.Add(info, "<< /Title " + PdfString(*title_) + " >>");
     trailer += " /Info " + std::to_string(info) + " 0 R";
   }

@@ -55,6 +55,9 @@ class PdfWriter {
   // control character or invalid UTF-8. The writer then refuses to write, as after such a title.
   bool AddPage(const PdfPage& lines);
   bool AddPages(const std::vector<PdfPage>& pages);
+  // Adds a page that holds a picture and no text, as a scanned page does: a grey gradient image
+  // drawn over most of the page. Its text for the engine is that of an empty page.
+  void AddImagePage();
   int PageCount() const { return static_cast<int>(pages_.size()); }
 
   // The whole file; nullopt after a refused page.
@@ -72,6 +75,7 @@ class PdfWriter {
   double margin_ = 36;
   std::optional<std::string> title_;             // WinAnsi bytes
   std::vector<std::vector<std::string>> pages_;  // lines as WinAnsi bytes
+  std::vector<bool> imagePages_;                 // for each page, whether it is a picture
   bool refused_ = false;
 };
 
