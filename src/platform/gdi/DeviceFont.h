@@ -72,7 +72,8 @@ class DeviceFont {
   };
   // Measures `text` character by character (a surrogate pair is one character), stopping before
   // the first character that would take the width past `maxExtent`. `dx`, when given, receives the
-  // width after each measured unit; both units of a pair get the same width.
+  // width after each measured unit; both units of a pair get the same width. Text that needs
+  // shaping is measured by its clusters (MeasureShaped, Shaping.h).
   Extent Measure(std::u16string_view text, std::optional<std::int64_t> maxExtent, int* dx);
 
  private:

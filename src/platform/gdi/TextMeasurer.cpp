@@ -2,6 +2,7 @@
 
 #include "DeviceFont.h"
 #include "FontTable.h"
+#include "Shaping.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ TextMeasurer::TextMeasurer(HDC dc) {
 }
 
 TextMeasurer::~TextMeasurer() = default;
+
+bool TextMeasurer::Shapes(char32_t c) { return NeedsShaping(c); }
 
 int TextMeasurer::Learn(char32_t c) {
   const int advance = table_->Advance(*font_, c);
@@ -64,6 +67,10 @@ int TextMeasurer::Fit(const WCHAR* text, int count, int maxExtent) {
     if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       units = 2;
+    }
+    // Shaped text measures by clusters, not by the advances of its characters.
+    if (c >= kFirstShaped && NeedsShaping(c)) {
+      return static_cast<int>(table_->Fit(*font_, std::u16string_view(text, static_cast<std::size_t>(count)), limit));
     }
     width += Advance(c);
     if (width > limit) break;

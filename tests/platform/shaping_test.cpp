@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/TextMeasurer.h"
+#include "platform/gdi.h"
+#include "support/DeviceFixture.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A white bitmap with DejaVu Sans (which has Arabic and Hebrew) selected, monochrome so that
+// pictures compare exactly.
+class ShapingTest : public DeviceTest {
+ protected:
+  static constexpr int kWidth = 300;
+  static constexpr int kHeight = 40;
+
+  void SetUp() override {
+    DeviceTest::SetUp();
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+    LOGFONTW request{};
+    request.lfHeight = -22;
+    request.lfWeight = FW_NORMAL;
+    request.lfQuality = NONANTIALIASED_QUALITY;
+    const std::u16string_view face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), request.lfFaceName);
+    font_ = CreateFontIndirectW(&request);
+    SelectObject(dc_, bitmap_);
+    SelectObject(dc_, font_);
+  }
+  void TearDown() override {
+    DeleteDC(dc_);
+    DeleteObject(font_);
+    DeleteObject(bitmap_);
+    DeviceTest::TearDown();
+  }
+
+  void Clear() {
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) pixels.push_back(GetPixel(dc_, x, y));
+    }
+    return pixels;
+  }
+  // The picture of a line drawn as the layout draws it.
+  std::vector<COLORREF> Line(std::u16string_view text) {
+    Clear();
+    RECT rect{0, 0, kWidth, kHeight};
+    DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, DT_SINGLELINE | DT_NOPREFIX);
+    return Pixels();
+  }
+  // The picture of characters drawn one at a time from left to right, each in its own cell.
+  std::vector<COLORREF> OneByOne(std::u16string_view shown) {
+    Clear();
+    int x = 0;
+    for (const char16_t& c : shown) {
+      ExtTextOutW(dc_, x, 0, 0, nullptr, &c, 1, nullptr);
+      x += Width(std::u16string_view(&c, 1));
+    }
+    return Pixels();
+  }
+  int Width(std::u16string_view text) {
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size));
+    return size.cx;
+  }
+  int Fit(std::u16string_view text, int maxExtent) {
+    int fit = -1;
+    SIZE size{};
+    EXPECT_TRUE(
+        GetTextExtentExPointW(dc_, text.data(), static_cast<int>(text.size()), maxExtent, &fit, nullptr, &size));
+    return fit;
+  }
+
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HFONT font_ = nullptr;
+};
+
+// Arabic letters take the forms their neighbours call for: the word draws as its presentation
+// forms (the font's glyphs for the initial, medial and final letters) and not as the isolated
+// letters; a mark sits on its base, composed where the font has the letter with it.
+TEST_F(ShapingTest, LettersJoinAndMarksSitOnTheirBase) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::u16string forms;     // what the text must draw as
+    std::u16string isolated;  // what it must not draw as
+  } cases[] = {
+      {"beh yeh teh", u"\u0628\u064A\u062A", u"\uFE91\uFEF4\uFE96", u"\uFE8F\uFEF1\uFE95"},
+      {"kaf teh beh", u"\u0643\u062A\u0628", u"\uFEDB\uFE98\uFE90", u"\uFED9\uFE95\uFE8F"},
+      {"in a Latin line", u"on \u0628\u064A\u062A now", u"on \uFE91\uFEF4\uFE96 now", u"on \uFE8F\uFEF1\uFE95 now"},
+      {"acute accent", u"cafe\u0301", u"caf\u00E9", u"cafe"},
+  };
+  for (const auto& [name, text, forms, isolated] : cases) {
+    SCOPED_TRACE(name);
+    const std::vector<COLORREF> drawn = Line(text);
+    EXPECT_EQ(drawn, Line(forms));
+    EXPECT_NE(drawn, Line(isolated));
+    EXPECT_EQ(Width(text), Width(forms));
+  }
+}
+
+// Hebrew points take no width of their own.
+TEST_F(ShapingTest, PointsAddNoWidth) {
+  EXPECT_EQ(Width(u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), Width(u"\u05E9\u05DC\u05D5\u05DD"));
+}
+
+// A line is shown in the order of the bidi algorithm, its direction that of its first strong
+// character: right-to-left runs reversed, left-to-right runs within them kept, and brackets in a
+// right-to-left run mirrored.
+TEST_F(ShapingTest, RightToLeftRunsAreReversedInPlace) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::u16string shown;  // the characters from left to right
+  } cases[] = {
+      {"hebrew", u"\u05D0\u05D1\u05D2 \u05D3\u05D4", u"\u05D4\u05D3 \u05D2\u05D1\u05D0"},
+      {"hebrew in a latin line", u"one \u05D0\u05D1\u05D2 two", u"one \u05D2\u05D1\u05D0 two"},
+      {"latin in a hebrew line", u"\u05D0\u05D1 abc \u05D2", u"\u05D2 abc \u05D1\u05D0"},
+      {"brackets mirrored", u"\u05D0\u05D1 (abc)", u"(abc) \u05D1\u05D0"},
+      {"digits keep their order", u"\u05D0 123 \u05D1", u"\u05D1 123 \u05D0"},
+  };
+  for (const auto& [name, text, shown] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Line(text), OneByOne(shown));
+    EXPECT_EQ(Width(text), Width(shown));
+  }
+}
+
+// The cells of a reordered line: the first character of a Hebrew line stands rightmost, and the
+// characters of a shaped cluster share one cell.
+TEST_F(ShapingTest, CellsFollowTheShownOrder) {
+  const std::u16string hebrew = u"\u05D0\u05D1\u05D2";
+  int lefts[3];
+  int rights[3];
+  BOOL inOrder = TRUE;
+  ASSERT_TRUE(GetTextCellsW(dc_, hebrew.data(), 3, lefts, rights, &inOrder));
+  EXPECT_FALSE(inOrder);
+  EXPECT_EQ(lefts[2], 0);
+  EXPECT_EQ(rights[1], lefts[0]);
+  EXPECT_EQ(rights[0], Width(hebrew));
+
+  const std::u16string marked = u"ae\u0301b";
+  int markedLefts[4];
+  int markedRights[4];
+  ASSERT_TRUE(GetTextCellsW(dc_, marked.data(), 4, markedLefts, markedRights, &inOrder));
+  EXPECT_FALSE(inOrder);
+  EXPECT_EQ(markedLefts[1], markedLefts[2]);
+  EXPECT_EQ(markedRights[1], markedRights[2]);
+  EXPECT_EQ(markedRights[2], markedLefts[3]);
+
+  const std::u16string latin = u"ab";
+  ASSERT_TRUE(GetTextCellsW(dc_, latin.data(), 2, lefts, rights, &inOrder));
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(rights[0], lefts[1]);
+}
+
+// Measuring equals drawing: a line draws as wide as it measures, and a prefix that fits a width,
+// drawn as a line of its own, fits it too, also when the width cuts a word whose last letter
+// then takes its final form.
+TEST_F(ShapingTest, LinesDrawAsWideAsTheyMeasure) {
+  const std::u16string lines[] = {
+      u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0643\u062A\u0627\u0628\u060C "
+      u"\u0628\u064A\u062A.",
+      u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD, \u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
+      u"Read \u0643\u062A\u0627\u0628 and \u05E1\u05E4\u05E8 (book)",
+  };
+  for (const std::u16string& line : lines) {
+    const int width = Width(line);
+    std::vector<int> lefts(line.size());
+    std::vector<int> rights(line.size());
+    ASSERT_TRUE(GetTextCellsW(dc_, line.data(), static_cast<int>(line.size()), lefts.data(), rights.data(), nullptr));
+    EXPECT_EQ(*std::max_element(rights.begin(), rights.end()), width);
+    EXPECT_EQ(*std::min_element(lefts.begin(), lefts.end()), 0);
+
+    // The opaque cells end where the measure does.
+    Clear();
+    SetBkColor(dc_, RGB(255, 0, 0));
+    RECT rect{0, 0, kWidth, kHeight};
+    DrawTextW(dc_, line.data(), static_cast<int>(line.size()), &rect, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    SetBkColor(dc_, kWhite);
+    EXPECT_NE(GetPixel(dc_, std::min(width, kWidth) - 1, 0), kWhite);
+    if (width < kWidth) {
+      EXPECT_EQ(GetPixel(dc_, width, 0), kWhite);
+    }
+
+    for (int limit = 0; limit <= width; ++limit) {
+      const int fit = Fit(line, limit);
+      SCOPED_TRACE(::testing::Message() << "limit " << limit << " fit " << fit);
+      EXPECT_LE(Width(std::u16string_view(line).substr(0, static_cast<std::size_t>(fit))), limit);
+    }
+    EXPECT_EQ(Fit(line, width), static_cast<int>(line.size()));
+  }
+}
+
+// The plain-text pagination's measurer fits shaped text as GetTextExtentExPointW does.
+TEST_F(ShapingTest, MeasurerFitsShapedTextAsTheContext) {
+  static const std::u16string kPool = u"\u0628\u064A\u062A\u0644\u0627\u0643\u064E\u05D0\u05D1\u05B8 abe\u0301.,-\t";
+  std::mt19937 random(11);
+  TextMeasurer measurer(dc_);
+  ASSERT_TRUE(measurer.Valid());
+  for (int i = 0; i < 300; ++i) {
+    std::u16string text;
+    const std::size_t units = random() % 60;
+    while (text.size() < units) text += kPool[random() % kPool.size()];
+    const int maxExtent = static_cast<int>(random() % 300);
+    SCOPED_TRACE(::testing::Message() << "text " << i << " max " << maxExtent);
+    EXPECT_EQ(measurer.Fit(text.data(), static_cast<int>(text.size()), maxExtent), Fit(text, maxExtent));
+  }
+}
+
+}  // namespace
