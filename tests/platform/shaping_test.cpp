@@ -1,6 +1,10 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,6 +104,8 @@ TEST_F(ShapingTest, LettersJoinAndMarksSitOnTheirBase) {
       {"beh yeh teh", u"\u0628\u064A\u062A", u"\uFE91\uFEF4\uFE96", u"\uFE8F\uFEF1\uFE95"},
       {"kaf teh beh", u"\u0643\u062A\u0628", u"\uFEDB\uFE98\uFE90", u"\uFED9\uFE95\uFE8F"},
       {"in a Latin line", u"on \u0628\u064A\u062A now", u"on \uFE91\uFEF4\uFE96 now", u"on \uFE8F\uFEF1\uFE95 now"},
+      {"in brackets in an arabic line", u"\u0643\u062A\u0628 (\u0628\u064A\u062A)",
+       u"\uFEDB\uFE98\uFE90 (\uFE91\uFEF4\uFE96)", u"\uFED9\uFE95\uFE8F (\uFE8F\uFEF1\uFE95)"},
       {"acute accent", u"cafe\u0301", u"caf\u00E9", u"cafe"},
   };
   for (const auto& [name, text, forms, isolated] : cases) {
@@ -109,6 +115,54 @@ TEST_F(ShapingTest, LettersJoinAndMarksSitOnTheirBase) {
     EXPECT_NE(drawn, Line(isolated));
     EXPECT_EQ(Width(text), Width(forms));
   }
+}
+
+// The words measure as HarfBuzz shapes them with the font's own file: the sum of its glyphs'
+// advances, each rounded to whole pixels (the ligature of lam and alef included), and not as
+// their letters one by one.
+TEST_F(ShapingTest, WordsMeasureAsHarfBuzzShapesThem) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  ASSERT_NE(match, nullptr);
+  FcChar8* file = nullptr;
+  ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face), 0);
+  FcPatternDestroy(match);
+  FT_Set_Pixel_Sizes(face, 0, 22);
+  hb_font_t* font = hb_ft_font_create(face, nullptr);
+  hb_ft_font_set_load_flags(font, FT_LOAD_TARGET_MONO);
+
+  const std::u16string words[] = {u"\u0628\u064A\u062A", u"\u0633\u0644\u0627\u0645",
+                                  u"\u0627\u0644\u0643\u062A\u0627\u0628"};
+  for (const std::u16string& word : words) {
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(word.data()), static_cast<int>(word.size()), 0,
+                        -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    int shaped = 0;
+    bool formsDiffer = false;
+    for (unsigned g = 0; g < count; ++g) {
+      shaped += (positions[g].x_advance + 32) >> 6;
+      formsDiffer |= infos[g].codepoint != FT_Get_Char_Index(face, word[infos[g].cluster]);
+    }
+    hb_buffer_destroy(buffer);
+    EXPECT_TRUE(formsDiffer);
+    EXPECT_EQ(Width(word), shaped);
+  }
+  hb_font_destroy(font);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 // Hebrew points take no width of their own.
@@ -206,7 +260,7 @@ TEST_F(ShapingTest, LinesDrawAsWideAsTheyMeasure) {
 
 // The plain-text pagination's measurer fits shaped text as GetTextExtentExPointW does.
 TEST_F(ShapingTest, MeasurerFitsShapedTextAsTheContext) {
-  static const std::u16string kPool = u"\u0628\u064A\u062A\u0644\u0627\u0643\u064E\u05D0\u05D1\u05B8 abe\u0301.,-\t";
+  static const std::u16string kPool = u"\u0628\u064A\u062A\u0644\u0627\u0643\u064E\u05D0\u05D1\u05B8 AVTo abe\u0301.,-\t";
   std::mt19937 random(11);
   TextMeasurer measurer(dc_);
   ASSERT_TRUE(measurer.Valid());

@@ -2,6 +2,7 @@
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 
 #include FT_SYNTHESIS_H
 
@@ -62,8 +63,8 @@ std::vector<UBiDiLevel> Levels(std::u16string_view text, bool reordering) {
 }
 
 // Lays out a line that is shaped or reordered: its clusters in the order shown, each cluster's
-// units at its left edge. A character drawn on its own within a right-to-left run shows its
-// mirror image (brackets), in its own cell.
+// units at its left edge. A cluster of one character within a right-to-left run shows its mirror
+// image (brackets), in its own cell: HarfBuzz shaped it left to right, unmirrored.
 RunLayout LayOutClusters(DeviceFont& font, std::u16string_view text, const int* dx, bool reordering) {
   RunLayout layout;
   layout.starts.resize(text.size());
@@ -83,8 +84,9 @@ RunLayout LayOutClusters(DeviceFont& font, std::u16string_view text, const int* 
   for (const int32_t index : order) {
     Cluster cluster = logical.clusters[static_cast<std::size_t>(index)];
     cluster.x = layout.width;
-    if ((levels[static_cast<std::size_t>(index)] & 1) != 0 && !cluster.shaped && cluster.glyphCount == 1) {
-      const auto c = static_cast<UChar32>(Decode(text, cluster.begin));
+    const auto c = static_cast<UChar32>(Decode(text, cluster.begin));
+    if ((levels[static_cast<std::size_t>(index)] & 1) != 0 && cluster.glyphCount == 1 &&
+        cluster.end - cluster.begin == static_cast<std::uint32_t>(U16_LENGTH(c))) {
       if (const UChar32 mirror = u_charMirror(c); mirror != c) {
         layout.shown.glyphs[cluster.firstGlyph].source = font.Locate(static_cast<char32_t>(mirror));
       }

@@ -46,6 +46,11 @@ int TextMeasurer::Learn(char32_t c) {
 int TextMeasurer::Fit(const WCHAR* text, int count, int maxExtent) {
   if (!Valid() || count < 0 || (text == nullptr && count > 0)) return -1;
   const std::int64_t limit = maxExtent;
+  // Text with a character that shapes measures by clusters, and the whole piece around such a
+  // character is shaped (its Latin letters kerned too): the font measures it, as for
+  // GetTextExtentExPointW, which decides on the whole text alike.
+  const std::u16string_view whole(text, static_cast<std::size_t>(count));
+  if (Needs(whole).shaping) return static_cast<int>(table_->Fit(*font_, whole, limit));
   std::int64_t width = 0;
   int i = 0;
   while (i < count) {
@@ -67,10 +72,6 @@ int TextMeasurer::Fit(const WCHAR* text, int count, int maxExtent) {
     if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       units = 2;
-    }
-    // Shaped text measures by clusters, not by the advances of its characters.
-    if (c >= kFirstShaped && NeedsShaping(c)) {
-      return static_cast<int>(table_->Fit(*font_, std::u16string_view(text, static_cast<std::size_t>(count)), limit));
     }
     width += Advance(c);
     if (width > limit) break;
