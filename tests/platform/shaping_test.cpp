@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/TextMeasurer.h"
@@ -260,7 +261,8 @@ TEST_F(ShapingTest, LinesDrawAsWideAsTheyMeasure) {
 
 // The plain-text pagination's measurer fits shaped text as GetTextExtentExPointW does.
 TEST_F(ShapingTest, MeasurerFitsShapedTextAsTheContext) {
-  static const std::u16string kPool = u"\u0628\u064A\u062A\u0644\u0627\u0643\u064E\u05D0\u05D1\u05B8 AVTo abe\u0301.,-\t";
+  static const std::u16string kPool =
+      u"\u0628\u064A\u062A\u0644\u0627\u0643\u064E\u05D0\u05D1\u05B8 AVTo abe\u0301.,-\t";
   std::mt19937 random(11);
   TextMeasurer measurer(dc_);
   ASSERT_TRUE(measurer.Valid());
@@ -272,6 +274,50 @@ TEST_F(ShapingTest, MeasurerFitsShapedTextAsTheContext) {
     SCOPED_TRACE(::testing::Message() << "text " << i << " max " << maxExtent);
     EXPECT_EQ(measurer.Fit(text.data(), static_cast<int>(text.size()), maxExtent), Fit(text, maxExtent));
   }
+}
+
+// A pagination worker measures shaped text while the screen draws it with the same font, which
+// meets the text first on those threads.
+TEST_F(ShapingTest, ShapedTextMeasuresAlikeOnOtherThreads) {
+  const std::u16string texts[] = {
+      u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0643\u062A\u0627\u0628 "
+      u"\u0628\u064A\u062A",
+      u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D5\u05DC\u05DD and more words here",
+      u"cafe\u0301 \u0915\u094D\u0937 \u0E01\u0E34\u0E48 words"};
+  std::vector<std::vector<int>> fits(3);
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < fits.size(); ++w) {
+    workers.emplace_back([&, w] {
+      HDC dc = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+      SelectObject(dc, bitmap);
+      SelectObject(dc, font_);
+      TextMeasurer measurer(dc);
+      for (int round = 0; round < 20; ++round) {
+        for (const std::u16string& text : texts) {
+          const int count = static_cast<int>(text.size());
+          if (w == 0) {
+            RECT rect{0, 0, kWidth, kHeight};
+            DrawTextW(dc, text.data(), count, &rect, DT_SINGLELINE | DT_NOPREFIX);
+          } else if (round == 0 && w == 1) {
+            fits[w].push_back(measurer.Fit(text.data(), count, 120));
+          } else if (round == 0) {
+            int fit = -1;
+            SIZE size{};
+            GetTextExtentExPointW(dc, text.data(), count, 120, &fit, nullptr, &size);
+            fits[w].push_back(fit);
+          }
+        }
+      }
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  std::vector<int> expected;
+  for (const std::u16string& text : texts) expected.push_back(Fit(text, 120));
+  EXPECT_EQ(fits[1], expected);
+  EXPECT_EQ(fits[2], expected);
 }
 
 }  // namespace
