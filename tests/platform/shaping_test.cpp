@@ -18,6 +18,14 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
+template <auto Function>
+struct Release {
+  template <class T>
+  void operator()(T* p) const {
+    Function(p);
+  }
+};
+
 // A white bitmap with DejaVu Sans (which has Arabic and Hebrew) selected, monochrome so that
 // pictures compare exactly.
 class ShapingTest : public DeviceTest {
@@ -122,48 +130,46 @@ TEST_F(ShapingTest, LettersJoinAndMarksSitOnTheirBase) {
 // advances, each rounded to whole pixels (the ligature of lam and alef included), and not as
 // their letters one by one.
 TEST_F(ShapingTest, WordsMeasureAsHarfBuzzShapesThem) {
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  const std::unique_ptr<FcConfig, Release<FcConfigDestroy>> config(FcInitLoadConfigAndFonts());
+  const std::unique_ptr<FcPattern, Release<FcPatternDestroy>> pattern(
+      FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans")));
+  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  const std::unique_ptr<FcPattern, Release<FcPatternDestroy>> match(FcFontMatch(config.get(), pattern.get(), &result));
   ASSERT_NE(match, nullptr);
   FcChar8* file = nullptr;
-  ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch);
+  ASSERT_EQ(FcPatternGetString(match.get(), FC_FILE, 0, &file), FcResultMatch);
   FT_Library library = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const std::unique_ptr<FT_LibraryRec_, Release<FT_Done_FreeType>> libraryOwner(library);
   FT_Face face = nullptr;
   ASSERT_EQ(FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face), 0);
-  FcPatternDestroy(match);
+  const std::unique_ptr<FT_FaceRec, Release<FT_Done_Face>> faceOwner(face);
   FT_Set_Pixel_Sizes(face, 0, 22);
-  hb_font_t* font = hb_ft_font_create(face, nullptr);
-  hb_ft_font_set_load_flags(font, FT_LOAD_TARGET_MONO);
+  const std::unique_ptr<hb_font_t, Release<hb_font_destroy>> font(hb_ft_font_create_referenced(face));
+  hb_ft_font_set_load_flags(font.get(), FT_LOAD_TARGET_MONO);
 
   const std::u16string words[] = {u"\u0628\u064A\u062A", u"\u0633\u0644\u0627\u0645",
                                   u"\u0627\u0644\u0643\u062A\u0627\u0628"};
   for (const std::u16string& word : words) {
-    hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(word.data()), static_cast<int>(word.size()), 0,
-                        -1);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(font, buffer, nullptr, 0);
+    const std::unique_ptr<hb_buffer_t, Release<hb_buffer_destroy>> buffer(hb_buffer_create());
+    hb_buffer_add_utf16(buffer.get(), reinterpret_cast<const std::uint16_t*>(word.data()),
+                        static_cast<int>(word.size()), 0, -1);
+    hb_buffer_guess_segment_properties(buffer.get());
+    hb_shape(font.get(), buffer.get(), nullptr, 0);
     unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
     int shaped = 0;
     bool formsDiffer = false;
     for (unsigned g = 0; g < count; ++g) {
       shaped += (positions[g].x_advance + 32) >> 6;
       formsDiffer |= infos[g].codepoint != FT_Get_Char_Index(face, word[infos[g].cluster]);
     }
-    hb_buffer_destroy(buffer);
     EXPECT_TRUE(formsDiffer);
     EXPECT_EQ(Width(word), shaped);
   }
-  hb_font_destroy(font);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 // Hebrew points take no width of their own.
