@@ -245,9 +245,28 @@ void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, s
   }
 }
 
-void SetWidths(int* dx, const Cluster& cluster, std::int64_t width) {
+// The font forgets the pieces it measured once it holds this many.
+constexpr std::size_t kMeasuredPieces = 8192;
+
+// The clusters of a shaped piece, shaped alone, from the font's pieces or shaped now.
+std::vector<DeviceFont::MeasuredCluster> MeasurePiece(DeviceFont& font, std::u16string_view piece,
+                                                      HbBufferPtr& buffer) {
+  auto& measured = font.MeasuredPieces();
+  const std::u16string key(piece);
+  if (auto found = measured.find(key); found != measured.end()) return found->second;
+  ShapedText shaped;
+  ShapePiece(font, piece, 0, piece.size(), buffer, shaped);
+  std::vector<DeviceFont::MeasuredCluster> clusters;
+  clusters.reserve(shaped.clusters.size());
+  for (const Cluster& cluster : shaped.clusters) clusters.push_back({cluster.end - cluster.begin, cluster.width});
+  if (measured.size() >= kMeasuredPieces) measured.clear();
+  measured.emplace(key, clusters);
+  return clusters;
+}
+
+void SetWidths(int* dx, std::size_t begin, std::size_t end, std::int64_t width) {
   if (dx == nullptr) return;
-  std::fill(dx + cluster.begin, dx + cluster.end, static_cast<int>(std::min<std::int64_t>(width, INT_MAX)));
+  std::fill(dx + begin, dx + end, static_cast<int>(std::min<std::int64_t>(width, INT_MAX)));
 }
 
 }  // namespace
@@ -283,49 +302,46 @@ DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std
                                  int* dx) {
   std::int64_t width = 0;
   HbBufferPtr buffer;
-  ShapedText piece;
   std::size_t i = 0;
   while (i < text.size()) {
     bool shaped = false;
     const std::size_t end = PieceEnd(text, i, shaped);
-    piece.Clear();
-    if (shaped) {
-      ShapePiece(font, text, i, end, buffer, piece);
-    } else {
-      for (std::size_t k = i; k < end; k += Units(text, k)) AddCharacter(font, text, k, false, piece);
-    }
-    std::int64_t sum = width;
-    std::size_t fitting = 0;
-    while (fitting < piece.clusters.size() && (!maxExtent || sum + piece.clusters[fitting].width <= *maxExtent)) {
-      sum += piece.clusters[fitting++].width;
-    }
-    if (!shaped || fitting == piece.clusters.size()) {
-      for (std::size_t k = 0; k < fitting; ++k) {
-        width += piece.clusters[k].width;
-        SetWidths(dx, piece.clusters[k], width);
+    if (!shaped) {
+      for (std::size_t k = i; k < end; k += Units(text, k)) {
+        const std::int64_t next = width + font.Advance(Decode(text, k));
+        if (maxExtent && next > *maxExtent) return {k, width};
+        width = next;
+        SetWidths(dx, k, k + Units(text, k), width);
       }
-      if (fitting < piece.clusters.size()) return {piece.clusters[fitting].begin, width};
       i = end;
       continue;
     }
+    const std::vector<DeviceFont::MeasuredCluster> clusters = MeasurePiece(font, text.substr(i, end - i), buffer);
+    std::int64_t sum = width;
+    std::size_t fitting = 0;
+    while (fitting < clusters.size() && (!maxExtent || sum + clusters[fitting].width <= *maxExtent)) {
+      sum += clusters[fitting++].width;
+    }
     // The limit cuts the piece: a line cut there draws its first clusters shaped alone, which may
     // be wider than within the whole piece (a final form in place of a medial one).
-    ShapedText part;
-    for (; fitting > 0; --fitting) {
-      const std::size_t cut = piece.clusters[fitting - 1].end;
-      ShapePiece(font, text.substr(0, cut), i, cut, buffer, part);
+    std::vector<DeviceFont::MeasuredCluster> part = clusters;
+    for (; fitting < clusters.size() && fitting > 0; --fitting) {
+      std::size_t cut = i;
+      for (std::size_t k = 0; k < fitting; ++k) cut += clusters[k].units;
+      part = MeasurePiece(font, text.substr(i, cut - i), buffer);
       std::int64_t partWidth = 0;
-      for (const Cluster& cluster : part.clusters) partWidth += cluster.width;
-      if (width + partWidth <= *maxExtent) {
-        for (const Cluster& cluster : part.clusters) {
-          width += cluster.width;
-          SetWidths(dx, cluster, width);
-        }
-        return {cut, width};
-      }
-      part.Clear();
+      for (const DeviceFont::MeasuredCluster& cluster : part) partWidth += cluster.width;
+      if (width + partWidth <= *maxExtent) break;
     }
-    return {i, width};
+    if (fitting == 0) return {i, width};
+    std::size_t k = i;
+    for (const DeviceFont::MeasuredCluster& cluster : part) {
+      width += cluster.width;
+      SetWidths(dx, k, k + cluster.units, width);
+      k += cluster.units;
+    }
+    if (fitting < clusters.size()) return {k, width};
+    i = end;
   }
   return {i, width};
 }
