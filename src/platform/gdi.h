@@ -21,7 +21,7 @@
 //   width by tmHeight) with the background colour. Characters that measure 0 draw nothing; a tab
 //   draws as a space. Text with characters that shape (Arabic, Indic scripts, combining marks) is
 //   shaped with HarfBuzz and measured by its shaped advances; a line is shown in the order of
-//   ICU's bidi algorithm, its direction that of its first strong character.
+//   ICU's bidi algorithm, its direction that of most of its strong characters.
 // - Painting: a window has an update rectangle (the bounding box of what was invalidated) and an
 //   erase flag. GetMessageW and PeekMessageW return WM_PAINT for a window with a non-empty update
 //   rectangle after posted messages and WM_QUIT and before WM_TIMER, parents before their

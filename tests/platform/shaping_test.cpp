@@ -177,9 +177,9 @@ TEST_F(ShapingTest, PointsAddNoWidth) {
   EXPECT_EQ(Width(u"\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), Width(u"\u05E9\u05DC\u05D5\u05DD"));
 }
 
-// A line is shown in the order of the bidi algorithm, its direction that of its first strong
-// character: right-to-left runs reversed, left-to-right runs within them kept, and brackets in a
-// right-to-left run mirrored.
+// A line is shown in the order of the bidi algorithm, its direction that of most of its strong
+// characters (of the first on a tie): right-to-left runs reversed, left-to-right runs within them
+// kept, and brackets in a right-to-left run mirrored.
 TEST_F(ShapingTest, RightToLeftRunsAreReversedInPlace) {
   const struct {
     const char* name;
@@ -189,7 +189,10 @@ TEST_F(ShapingTest, RightToLeftRunsAreReversedInPlace) {
       {"hebrew", u"\u05D0\u05D1\u05D2 \u05D3\u05D4", u"\u05D4\u05D3 \u05D2\u05D1\u05D0"},
       {"hebrew in a latin line", u"one \u05D0\u05D1\u05D2 two", u"one \u05D2\u05D1\u05D0 two"},
       {"latin in a hebrew line", u"\u05D0\u05D1 abc \u05D2", u"\u05D2 abc \u05D1\u05D0"},
-      {"brackets mirrored", u"\u05D0\u05D1 (abc)", u"(abc) \u05D1\u05D0"},
+      {"hebrew line that starts with a latin word", u"abc \u05D0\u05D1\u05D2 \u05D3\u05D4",
+       u"\u05D4\u05D3 \u05D2\u05D1\u05D0 abc"},
+      {"latin line that starts with a hebrew word", u"\u05D0\u05D1 one two", u"\u05D1\u05D0 one two"},
+      {"brackets mirrored", u"\u05D0\u05D1\u05D2\u05D3 (abc)", u"(abc) \u05D3\u05D2\u05D1\u05D0"},
       {"digits keep their order", u"\u05D0 123 \u05D1", u"\u05D1 123 \u05D0"},
   };
   for (const auto& [name, text, shown] : cases) {

@@ -48,15 +48,36 @@ void DrawGlyph(Canvas& canvas, DeviceFont& font, const GlyphSource& source, int 
   }
 }
 
-// The bidi level of each unit, the paragraph's direction taken from its first strong character
-// (left to right when it has none); all 0 when nothing in the text reads right to left.
+// A line's direction: the one most of its strong characters read in, a tie going to the first of
+// them (left to right when it has none). A line is often the middle of a paragraph, so its first
+// strong character alone would turn a Hebrew line that starts with a Latin name left to right.
+UBiDiLevel LineLevel(std::u16string_view text) {
+  int leftToRight = 0;
+  int rightToLeft = 0;
+  UBiDiLevel first = 0;
+  for (std::size_t i = 0; i < text.size(); i += IsPair(text, i) ? 2 : 1) {
+    const auto direction = u_charDirection(static_cast<UChar32>(Decode(text, i)));
+    if (direction == U_LEFT_TO_RIGHT) {
+      if (leftToRight + rightToLeft == 0) first = 0;
+      ++leftToRight;
+    } else if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC) {
+      if (leftToRight + rightToLeft == 0) first = 1;
+      ++rightToLeft;
+    }
+  }
+  if (leftToRight == rightToLeft) return first;
+  return rightToLeft > leftToRight ? 1 : 0;
+}
+
+// The bidi level of each unit in a line of LineLevel's direction; all 0 when nothing in the text
+// reads right to left.
 std::vector<UBiDiLevel> Levels(std::u16string_view text, bool reordering) {
   std::vector<UBiDiLevel> levels(text.size(), 0);
   if (!reordering) return levels;
   UErrorCode status = U_ZERO_ERROR;
   const auto length = static_cast<int32_t>(text.size());
   UBiDiPtr bidi(ubidi_openSized(length, 0, &status));
-  ubidi_setPara(bidi.get(), text.data(), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+  ubidi_setPara(bidi.get(), text.data(), length, LineLevel(text), nullptr, &status);
   const UBiDiLevel* found = ubidi_getLevels(bidi.get(), &status);
   if (U_SUCCESS(status)) std::copy_n(found, text.size(), levels.begin());
   return levels;
