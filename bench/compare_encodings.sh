@@ -35,20 +35,8 @@ iconv -f UTF-8 -t WINDOWS-1251 "$work/utf8.txt" >"$work/cp1251.txt"
 iconv -f UTF-8 -t UTF-16 "$work/utf8.txt" >"$work/utf16.txt"
 "$make_sample" text "$mib" "$work/english.txt"
 
-timed() {
-  local name=$1
-  shift
-  "$gnu_time" -o "$work/$name.time" -f '%e %U %S %M' chrt --idle 0 "$@" >>"$work/$name.out" 2>"$work/$name.err" || {
-    echo "compare_encodings: $* failed: $(cat "$work/$name.err")" >&2
-    exit 1
-  }
-  awk '{ printf "%.0f %.0f %d\n", $1 * 1000, ($2 + $3) * 1000, $4 }' "$work/$name.time" >>"$work/$name.times"
-}
-median() {
-  sort -n -k"$2","$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-least() { sort -n -k"$2","$2" "$1" | head -n 1 | awk -v c="$2" '{ print $c }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# shellcheck source=bench/gnu_time.sh
+source "$root/bench/gnu_time.sh"
 
 texts=(utf8 cp1251 utf16 english)
 for _ in $(seq "$runs"); do
