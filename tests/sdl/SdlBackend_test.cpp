@@ -117,9 +117,9 @@ TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
   keys = nullptr;
   ASSERT_EQ(seen, std::vector<UINT>{VK_RIGHT});
 
-  // The X server draws in its own time: on a busy machine the picture may come seconds late.
+  // The X server draws in its own time: on a busy machine the picture may come late.
   std::size_t colours = 0;
-  for (int i = 0; i < 400 && colours <= 2; ++i) {
+  for (int i = 0; i < 100 && colours <= 2; ++i) {
     device.Backend().WaitForInput(std::chrono::milliseconds(50));
     colours = ColoursOnDisplay();
   }
