@@ -52,8 +52,10 @@ class CFormat_TXT final : public CFormat_General {
   // `codec` (which then describes it); `final` when the range ends where a character does. Returns
   // the bytes the screen holds: a read ahead stops before a character cut by its end.
   int ReadScreen(int position, int length, bool final, TextCodec& codec, CTextBufor& out);
-  // Finds the encoding of the open file and makes the codecs for the one read in.
+  // Finds the encoding of the open file from its first bytes.
   void DetectEncoding();
+  // Takes `choice` (or, when it is not offered, the detected encoding) as the one read in, with its
+  // codecs; no pagination starts.
   void UseEncoding(const std::string& choice);
   // True when `position` begins a line of the file: its start, or just after a line end.
   bool LineEndsBefore(int position);
