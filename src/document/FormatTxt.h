@@ -63,7 +63,6 @@ class CFormat_TXT final : public CFormat_General {
   bool MappedRange(int index, int& start, int& length);
   // Bytes read ahead for a screen not yet mapped: a screen's worth in any encoding.
   int ReadAheadBytes() const { return BytesAreAnsi() ? kReadAheadBytes : 2 * kReadAheadBytes; }
-  void Paginate();
 
   std::int32_t readPosition_ = 0;
   std::int32_t lastConsumed_ = 0;
