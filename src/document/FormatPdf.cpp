@@ -32,10 +32,6 @@ void WriteToFile(void* stream, const char* text, int length) {
   }
 }
 
-void AppendToString(void* stream, const char* text, int length) {
-  if (length > 0) static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
-}
-
 }  // namespace
 
 const std::string* CPdfPageTexts::Get(PDFDoc& document, int page) {

@@ -205,7 +205,12 @@ int CFormat_TXT::GetScreenText(int index, CTextBufor& out) {
   int start = 0;
   int length = 0;
   if (!IsScreenAvailable(index) || !MappedRange(index, start, length)) return kScreenNotAvailable;
-  ReadScreen(start, length, true, *textCodec_, out);
+  // A mapped screen ends where a character does: text in the device's code page is read as it is.
+  if (textCodec_->InAnsiCodePage()) {
+    ReadAt(start, length, out);
+  } else {
+    ReadScreen(start, length, true, *textCodec_, out);
+  }
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <TextOutputDev.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/codepage.h"
 
@@ -81,10 +83,34 @@ bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, voi
   return true;
 }
 
-namespace {
-
 void AppendToString(void* stream, const char* text, int length) {
   if (length > 0) static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
+}
+
+namespace {
+
+// Hands a page's text on as the engine gives it, holding back only the white space that comes
+// before its first character of text: a page that turns out to have none gets its note first.
+struct PageSink {
+  PdfTextSink sink;
+  void* stream;
+  std::string heldBack;
+  bool hasText = false;
+};
+
+void PassOn(void* state, const char* text, int length) {
+  if (length <= 0) return;
+  auto& page = *static_cast<PageSink*>(state);
+  if (!page.hasText) {
+    const std::string_view piece(text, static_cast<std::size_t>(length));
+    if (piece.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos) {
+      page.heldBack += piece;
+      return;
+    }
+    page.hasText = true;
+    if (!page.heldBack.empty()) page.sink(page.stream, page.heldBack.data(), static_cast<int>(page.heldBack.size()));
+  }
+  page.sink(page.stream, text, length);
 }
 
 }  // namespace
@@ -92,15 +118,13 @@ void AppendToString(void* stream, const char* text, int length) {
 std::string PdfNoTextNote(int page) { return "[Page " + std::to_string(page) + " has no text]\n\n"; }
 
 PdfPageText ExtractPdfPage(PDFDoc& document, int page, PdfTextSink sink, void* stream) {
-  std::string text;
-  if (!ExtractPdfText(document, page, page, &AppendToString, &text)) return PdfPageText::Failed;
+  PageSink pageSink{sink, stream, {}, false};
+  if (!ExtractPdfText(document, page, page, &PassOn, &pageSink)) return PdfPageText::Failed;
+  if (pageSink.hasText) return PdfPageText::WithText;
   // The engine gives a page without text as its page end alone ("\f"); the note goes before it,
   // as a page with text ends.
-  const bool hasText = text.find_first_not_of(" \t\n\v\f\r") != std::string::npos;
-  if (!hasText) {
-    const std::string note = PdfNoTextNote(page);
-    sink(stream, note.data(), static_cast<int>(note.size()));
-  }
-  if (!text.empty()) sink(stream, text.data(), static_cast<int>(text.size()));
-  return hasText ? PdfPageText::WithText : PdfPageText::WithoutText;
+  const std::string note = PdfNoTextNote(page);
+  sink(stream, note.data(), static_cast<int>(note.size()));
+  if (!pageSink.heldBack.empty()) sink(stream, pageSink.heldBack.data(), static_cast<int>(pageSink.heldBack.size()));
+  return PdfPageText::WithoutText;
 }

@@ -36,6 +36,9 @@ int PdfPageCount(PDFDoc& document);
 
 using PdfTextSink = void (*)(void* stream, const char* text, int length);
 
+// The sink that appends every piece to the std::string `stream`.
+void AppendToString(void* stream, const char* text, int length);
+
 // Renders pages first..last at 72 dots per inch, rotation 0, into a text output that hands every
 // piece of text to `sink`, in the device's code page. False when the text output cannot be made.
 bool ExtractPdfText(PDFDoc& document, int first, int last, PdfTextSink sink, void* stream);

@@ -120,10 +120,6 @@ class PageMapBuilder {
   std::vector<std::int32_t> starts_;
 };
 
-void AppendToString(void* stream, const char* text, int length) {
-  static_cast<std::string*>(stream)->append(text, static_cast<std::size_t>(length));
-}
-
 // The pages' text of a document extracted by several threads, each with its own engine document:
 // the fitting thread, which also fits the pages in order, and helpers of its own. Pages are handed
 // out in order, and a page is handed out only within the window after the last page fitted, so
