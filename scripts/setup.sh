@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libicu-dev
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libicu-dev
   libpoppler-private-dev poppler-utils qpdf time
   libsdl2-dev libx11-dev xvfb xauth libpng-dev libmimalloc-dev
   desktop-file-utils appstream groff-base file python3

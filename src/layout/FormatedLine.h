@@ -35,6 +35,9 @@ class CFormatedLine {
   // Draws the segments side by side from (left, top), each in its colours, and returns the line's
   // height. A highlighted segment (its background differs from the context's) is drawn without its
   // last character, whose cell keeps what was there, and the next segment starts after that cell.
+  // A line that is shaped or reads partly right to left is drawn whole, once per colour, clipped
+  // to the cells of the characters in that colour, so that its glyphs join and stand where they
+  // stand in the whole line.
   int Draw(HDC dc, int top, int left);
 
   // The position after the word that starts at position: after the first tab, line feed or space
@@ -52,6 +55,8 @@ class CFormatedLine {
   // Splits the segment that holds position at index: the new bound goes in at index and the part
   // behind it keeps the split segment's colours.
   void InsertBound(int index, int position);
+  // Draw for a line whose cells (GetTextCellsW) are not in reading order.
+  int DrawReordered(HDC dc, int top, int left, const int* lefts, const int* rights);
 
   WCHAR text_[MaxLineCharacters + 1];
   int length_ = 0;

@@ -401,8 +401,10 @@ bool LineFitter::Sum() {
           }
         }
       } else {
-        // A surrogate pair is one character of its own advance: such text is fitted line by line.
+        // A surrogate pair is one character of its own advance, and shaped text measures by its
+        // clusters: such text is fitted line by line.
         if (c >= 0xD800 && c <= 0xDFFF) return false;
+        if (c >= TextMeasurer::kFirstShaped && TextMeasurer::Shapes(c)) return false;
         sum += measurer_.Advance(c);
       }
       widths[i + 1] = static_cast<std::int32_t>(sum);  // exact unless the pass is made again

@@ -142,7 +142,8 @@ LineFit FitLine(TextMeasurer& measurer, const WCHAR* text, int length, int width
 // advances of its characters from its start, so step 1 of a line is a short search among the sums
 // (from the previous line's fit) rather than a measuring of its characters, and the line ends are
 // found by one scan that goes on from line to line. Fast for positions that only grow; right for
-// any. A text that holds a surrogate is fitted with FitLine on the measurer, line by line.
+// any. A text that holds a surrogate or a character that shapes is fitted with FitLine on the
+// measurer, line by line.
 class LineFitter {
  public:
   LineFitter(TextMeasurer& measurer, int width, bool ignoreLineBreaks);

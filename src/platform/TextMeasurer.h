@@ -7,7 +7,9 @@
 // font's own: the first time it meets a character it asks the font for the advance under the
 // table's lock (as GetTextExtentExPointW does) and keeps a copy, which it reads afterwards without
 // any lock. A font's advance for a character never changes once measured, so Fit gives exactly the
-// fit count of GetTextExtentExPointW on a context with that font selected.
+// fit count of GetTextExtentExPointW on a context with that font selected. Text with a character
+// that shapes (Shapes) is measured by its shaped clusters instead, under the lock, as
+// GetTextExtentExPointW measures it.
 //
 // Not thread-safe: one thread uses a measurer. Any number of measurers may exist at once, beside
 // contexts that measure and draw with the same font on other threads.
@@ -39,6 +41,12 @@ class TextMeasurer {
   // `maxExtent` (a surrogate pair is one character; measuring stops at the first character beyond
   // it). -1 when the measurer is not valid or count is negative.
   int Fit(const WCHAR* text, int count, int maxExtent);
+
+  // True for a character that is measured with its neighbours (shaped: Arabic, Indic scripts,
+  // combining marks and the like): Advance does not give its share of a text's extent. None is
+  // below kFirstShaped.
+  static bool Shapes(char32_t c);
+  static constexpr char32_t kFirstShaped = 0x300;
 
   // An advance not yet known (see LatinAdvances): beyond any width.
   static constexpr std::int32_t kUnknown = 1 << 30;

@@ -19,7 +19,9 @@
 //   CLEARTYPE_COMPAT_QUALITY are anti-aliased (blended over what lies below, which in OPAQUE mode is
 //   the background colour), others monochrome. OPAQUE mode fills each line's cells (its advance
 //   width by tmHeight) with the background colour. Characters that measure 0 draw nothing; a tab
-//   draws as a space.
+//   draws as a space. Text with characters that shape (Arabic, Indic scripts, combining marks) is
+//   shaped with HarfBuzz and measured by its shaped advances; a line is shown in the order of
+//   ICU's bidi algorithm, its direction that of most of its strong characters.
 // - Painting: a window has an update rectangle (the bounding box of what was invalidated) and an
 //   erase flag. GetMessageW and PeekMessageW return WM_PAINT for a window with a non-empty update
 //   rectangle after posted messages and WM_QUIT and before WM_TIMER, parents before their
@@ -147,6 +149,14 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
 // advance in place of the font's.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+// A device extension (Win32 has no counterpart): where ExtTextOutW draws each of the `count` units
+// of a line drawn at x 0, so that parts of a shaped or right-to-left line can be drawn in other
+// colours by drawing the whole line clipped to their cells. Unit i lies in [lefts[i], rights[i]);
+// the units of one cluster (a base and its marks, a ligature, a surrogate pair) share a cell, and
+// the cells follow the order the line is shown in. `*inOrder` (when given) is TRUE for a line
+// drawn character by character from left to right, whose parts may be drawn one after another.
+// FALSE when the context has no font.
+BOOL GetTextCellsW(HDC dc, LPCWSTR text, int count, int* lefts, int* rights, BOOL* inOrder);
 
 // Bitmaps are 32-bit. CreateBitmap takes one plane of 32 bits per pixel; `bits`, when given, holds
 // 0x00RRGGBB words, top row first; otherwise the bitmap starts black, as does a compatible one.

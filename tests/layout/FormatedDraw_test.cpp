@@ -86,6 +86,53 @@ TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormal
   }
 }
 
+// In a line shown partly right to left, or shaped, the highlight covers the marked characters
+// where they are shown, and the glyphs outside it stay as the whole line draws them (joined).
+TEST_F(FormatedDrawTest, HighlightOfAReorderedLineCoversTheCharactersWhereTheyStand) {
+  const std::u16string hebrew = u"\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5";
+  const std::u16string arabic = u"on \u0628\u064A\u062A now";
+  const std::u16string joined = u"\u0643\u062A\u0628 \u0628\u064A\u062A.";
+  const struct {
+    const char* name;
+    std::u16string text;
+    int from, to;     // the mark, its last character a space
+    int left, right;  // where the highlight must stand
+  } cases[] = {
+      {"first hebrew word, shown rightmost", hebrew, 0, 4, Width(hebrew) - Width(hebrew.substr(0, 3)), Width(hebrew)},
+      {"arabic word in a latin line", arabic, 3, 7, Width(u"on "), Width(arabic.substr(0, 6))},
+      {"second arabic word, shown left of the first", joined, 4, 8, Width(u"."),
+       Width(u".") + Width(joined.substr(4, 3))},
+  };
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearScreen();
+    CFormatedLine line;
+    line.SetText(c.text.c_str());
+    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
+    const std::vector<COLORREF> normal = Rows(0, lineHeight_);
+
+    CSegmentsFormat format;
+    format.SetColors(true);
+    ASSERT_EQ(line.SetSegmentFormat(c.from, c.to, format), 0);
+    ClearScreen();
+    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
+    const std::vector<COLORREF> marked = Rows(0, lineHeight_);
+    EXPECT_EQ(GetBkColor(dc()), kWhite);
+
+    int highlighted = 0;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      const int x = static_cast<int>(i % kScreenWidth);
+      if (x >= c.left && x < c.right) {
+        highlighted += marked[i] == highlight;
+      } else {
+        EXPECT_EQ(marked[i], normal[i]) << "x " << x << ", y " << i / kScreenWidth;
+      }
+    }
+    EXPECT_GT(highlighted, (c.right - c.left) * lineHeight_ / 2);
+  }
+}
+
 TEST_F(FormatedDrawTest, ListedLinesLandWhereTheWholeScreenPutsThem) {
   CFormatedText screen;
   screen.SetMaxLines(10);

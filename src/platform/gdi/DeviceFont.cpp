@@ -4,6 +4,8 @@
 
 #include FT_SYNTHESIS_H
 
+#include "Shaping.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -142,6 +144,7 @@ int DeviceFont::Learn(char32_t c) {
 }
 
 DeviceFont::Extent DeviceFont::Measure(std::u16string_view text, std::optional<std::int64_t> maxExtent, int* dx) {
+  if (Needs(text).shaping) return MeasureShaped(*this, text, maxExtent, dx);
   std::int64_t width = 0;
   std::size_t i = 0;
   while (i < text.size()) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -70,9 +71,18 @@ class DeviceFont {
     std::size_t units;  // UTF-16 units measured
     std::int64_t width;
   };
+  // A cluster of a shaped piece as measuring needs it (Shaping.h): its units and its width.
+  struct MeasuredCluster {
+    std::uint32_t units;
+    int width;
+  };
+  // The clusters of the shaped pieces this font has measured, by the pieces' text: a document
+  // repeats its words, and shaping costs far more than a look-up.
+  std::unordered_map<std::u16string, std::vector<MeasuredCluster>>& MeasuredPieces() { return measuredPieces_; }
   // Measures `text` character by character (a surrogate pair is one character), stopping before
   // the first character that would take the width past `maxExtent`. `dx`, when given, receives the
-  // width after each measured unit; both units of a pair get the same width.
+  // width after each measured unit; both units of a pair get the same width. Text that needs
+  // shaping is measured by its clusters (MeasureShaped, Shaping.h).
   Extent Measure(std::u16string_view text, std::optional<std::int64_t> maxExtent, int* dx);
 
  private:
@@ -100,4 +110,5 @@ class DeviceFont {
   bool fallbacksSorted_ = false;
   std::unordered_map<int, FaceUse> fallbackFaces_;  // by index in fallbackFonts_
   std::unordered_map<char32_t, GlyphSource> fallbackGlyphs_;
+  std::unordered_map<std::u16string, std::vector<MeasuredCluster>> measuredPieces_;
 };

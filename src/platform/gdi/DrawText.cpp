@@ -22,6 +22,11 @@ struct ShownText {
   std::vector<bool> underlined;  // empty when nothing is
 };
 
+bool IsPair(std::u16string_view text, std::size_t i) {
+  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+         text[i + 1] <= 0xDFFF;
+}
+
 // "&x" shows x underlined, "&&" one '&'; a lone '&' at the end shows nothing.
 ShownText StripPrefixes(std::u16string_view text) {
   ShownText shown;
@@ -87,8 +92,12 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   DrawTextOn(dc, [&](DrawState& state, Canvas& canvas, DeviceFont& font) {
     const ShownText shown = (format & DT_NOPREFIX) ? ShownText{std::u16string(source), {}} : StripPrefixes(source);
     const std::u16string_view view = shown.text;
-    const RunLayout whole = LayOutRun(font, view);
-    auto at = [&](std::size_t i) { return i < view.size() ? whole.starts[i] : whole.width; };
+    // Where each unit starts in reading order, for wrapping and the widest line: the widths of
+    // the units before it, as measuring sums them (the same as the pen positions of a line drawn
+    // in order).
+    std::vector<int> after(view.size());
+    font.Measure(view, std::nullopt, after.data());
+    auto at = [&](std::size_t i) { return i == 0 ? 0 : after[i - 1]; };
 
     std::vector<Line> lines;
     if (format & DT_SINGLELINE) {
@@ -150,6 +159,31 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
                       if ((options & ETO_OPAQUE) && rect != nullptr) canvas.Fill(*rect, state.bkColor);
                       Canvas target = (options & ETO_CLIPPED) && rect != nullptr ? canvas.Clipped(*rect) : canvas;
                       DrawRun(target, font, state, x, y, view, LayOutRun(font, view, dx));
+                    })
+             ? TRUE
+             : FALSE;
+}
+
+BOOL GetTextCellsW(HDC dc, LPCWSTR text, int count, int* lefts, int* rights, BOOL* inOrder) {
+  if (count < 0 || (count > 0 && (text == nullptr || lefts == nullptr || rights == nullptr))) return FALSE;
+  return DrawTextOn(dc,
+                    [&](DrawState&, Canvas&, DeviceFont& font) {
+                      const std::u16string_view view(text, static_cast<std::size_t>(count));
+                      const RunLayout layout = LayOutRun(font, view);
+                      if (inOrder != nullptr) *inOrder = layout.shown.clusters.empty() ? TRUE : FALSE;
+                      if (layout.shown.clusters.empty()) {
+                        for (std::size_t i = 0; i < view.size();) {
+                          const std::size_t next = i + (IsPair(view, i) ? 2 : 1);
+                          std::fill(lefts + i, lefts + next, layout.starts[i]);
+                          std::fill(rights + i, rights + next, next < view.size() ? layout.starts[next] : layout.width);
+                          i = next;
+                        }
+                        return;
+                      }
+                      for (const Cluster& cluster : layout.shown.clusters) {
+                        std::fill(lefts + cluster.begin, lefts + cluster.end, cluster.x);
+                        std::fill(rights + cluster.begin, rights + cluster.end, cluster.x + cluster.width);
+                      }
                     })
              ? TRUE
              : FALSE;

@@ -39,6 +39,15 @@ std::u16string ToUtf16(std::string_view text) {
   return std::u16string(wide.getBuffer(), static_cast<std::size_t>(wide.length()));
 }
 
+hb_font_t* FontFace::Shaper(FT_Int32 loadFlags) {
+  HbFontPtr& shaper = shapers_[loadFlags];
+  if (!shaper) {
+    shaper.reset(hb_ft_font_create_referenced(face_.get()));
+    hb_ft_font_set_load_flags(shaper.get(), loadFlags);
+  }
+  return shaper.get();
+}
+
 int AscenderPixels(FT_Face face) { return static_cast<int>((face->size->metrics.ascender + 63) >> 6); }
 
 int DescenderPixels(FT_Face face) { return static_cast<int>((-face->size->metrics.descender + 63) >> 6); }

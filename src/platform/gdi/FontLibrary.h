@@ -5,6 +5,8 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <map>
 #include <memory>
@@ -25,6 +27,8 @@ struct CDeleter {
 using FcPatternPtr = std::unique_ptr<FcPattern, CDeleter<FcPatternDestroy>>;
 using FcFontSetPtr = std::unique_ptr<FcFontSet, CDeleter<FcFontSetDestroy>>;
 using FtFacePtr = std::unique_ptr<FT_FaceRec, CDeleter<FT_Done_Face>>;
+using HbFontPtr = std::unique_ptr<hb_font_t, CDeleter<hb_font_destroy>>;
+using HbBufferPtr = std::unique_ptr<hb_buffer_t, CDeleter<hb_buffer_destroy>>;
 
 // A FreeType face set to one pixel size (the em height in pixels).
 class FontFace {
@@ -32,10 +36,15 @@ class FontFace {
   FontFace(FtFacePtr face, int pixelSize) : face_(std::move(face)), pixelSize_(pixelSize) {}
   FT_Face Get() const { return face_.get(); }
   int PixelSize() const { return pixelSize_; }
+  // The face for HarfBuzz, measuring with FreeType's `loadFlags` (those the font draws with, so
+  // shaped advances are the drawn ones); made the first time text is shaped with it.
+  hb_font_t* Shaper(FT_Int32 loadFlags);
 
  private:
   FtFacePtr face_;
   int pixelSize_;
+  // Declared after the face: destroyed first, as each holds a reference to it.
+  std::map<FT_Int32, HbFontPtr> shapers_;
 };
 
 // A fontconfig match: the request as fontconfig completed it (for fallback sorting) and the font.

@@ -161,6 +161,11 @@ int FontTable::Advance(DeviceFont& font, char32_t c) {
   return font.Advance(c);
 }
 
+std::size_t FontTable::Fit(DeviceFont& font, std::u16string_view text, std::int64_t maxExtent) {
+  std::lock_guard lock(mutex_);
+  return font.Measure(text, maxExtent, nullptr).units;
+}
+
 std::vector<std::u16string> FontTable::Families() {
   std::lock_guard lock(mutex_);
   FontLibrary* library = LibraryLocked();

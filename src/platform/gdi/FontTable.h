@@ -66,6 +66,9 @@ class FontTable {
   // A font's advance for `c` (DeviceFont::Advance) under the table's lock, for a TextMeasurer
   // that meets a character it has not measured before.
   int Advance(DeviceFont& font, char32_t c);
+  // The fit of GetTextExtentExPointW with `font` under the table's lock, for a TextMeasurer that
+  // meets text that needs shaping.
+  std::size_t Fit(DeviceFont& font, std::u16string_view text, std::int64_t maxExtent);
 
   std::vector<std::u16string> Families();
   std::vector<FontStyle> Styles(std::u16string_view family);

@@ -2,6 +2,7 @@
 
 #include "DeviceFont.h"
 #include "FontTable.h"
+#include "Shaping.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ TextMeasurer::TextMeasurer(HDC dc) {
 }
 
 TextMeasurer::~TextMeasurer() = default;
+
+bool TextMeasurer::Shapes(char32_t c) { return NeedsShaping(c); }
 
 int TextMeasurer::Learn(char32_t c) {
   const int advance = table_->Advance(*font_, c);
@@ -43,6 +46,11 @@ int TextMeasurer::Learn(char32_t c) {
 int TextMeasurer::Fit(const WCHAR* text, int count, int maxExtent) {
   if (!Valid() || count < 0 || (text == nullptr && count > 0)) return -1;
   const std::int64_t limit = maxExtent;
+  // Text with a character that shapes measures by clusters, and the whole piece around such a
+  // character is shaped (its Latin letters kerned too): the font measures it, as for
+  // GetTextExtentExPointW, which decides on the whole text alike.
+  const std::u16string_view whole(text, static_cast<std::size_t>(count));
+  if (Needs(whole).shaping) return static_cast<int>(table_->Fit(*font_, whole, limit));
   std::int64_t width = 0;
   int i = 0;
   while (i < count) {

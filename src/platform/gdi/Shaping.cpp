@@ -1,0 +1,347 @@
+#include "Shaping.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr std::uint8_t kShapes = 1;
+constexpr std::uint8_t kRightToLeft = 2;
+
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+
+// Blocks whose letters join, reorder or stack; combining marks are found by category.
+constexpr Range kShapingBlocks[] = {
+    {0x0591, 0x05C7},    // Hebrew points and cantillation
+    {0x0600, 0x08FF},    // Arabic, Syriac, Thaana, N'Ko, Samaritan, Mandaic and their extensions
+    {0x0900, 0x0DFF},    // Devanagari to Sinhala
+    {0x0E00, 0x0EFF},    // Thai, Lao
+    {0x0F00, 0x109F},    // Tibetan, Myanmar
+    {0x1100, 0x11FF},    // conjoining Hangul jamo
+    {0x1700, 0x18AF},    // Philippine scripts, Khmer, Mongolian
+    {0x1900, 0x1AFF},    // Limbu, Tai Le, New Tai Lue, Buginese, Tai Tham
+    {0x1B00, 0x1C4F},    // Balinese, Sundanese, Batak, Lepcha
+    {0x1CD0, 0x1CFF},    // Vedic extensions
+    {0xA800, 0xA82F},    // Syloti Nagri
+    {0xA840, 0xA8FF},    // Phags-pa, Saurashtra, Devanagari extended
+    {0xA900, 0xAAFF},    // Kayah Li to Meetei Mayek extensions, Hangul jamo extended-A
+    {0xABC0, 0xABFF},    // Meetei Mayek
+    {0xD7B0, 0xD7FF},    // Hangul jamo extended-B
+    {0x10A00, 0x10A5F},  // Kharoshthi
+    {0x10AC0, 0x10AFF},  // Manichaean
+    {0x10B80, 0x10BAF},  // Psalter Pahlavi
+    {0x10D00, 0x10D3F},  // Hanifi Rohingya
+    {0x10F30, 0x10FFF},  // Sogdian to Elymaic
+    {0x11000, 0x11DFF},  // Brahmi and the scripts that follow it
+    {0x16F00, 0x16F9F},  // Miao
+    {0x1E900, 0x1E95F},  // Adlam
+};
+
+std::uint8_t Classify(char32_t c) {
+  std::uint8_t flags = 0;
+  const auto code = static_cast<UChar32>(c);
+  const auto type = u_charType(code);
+  if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+      std::any_of(std::begin(kShapingBlocks), std::end(kShapingBlocks),
+                  [c](const Range& range) { return c >= range.first && c <= range.last; })) {
+    flags |= kShapes;
+  }
+  switch (u_charDirection(code)) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE:
+    case U_RIGHT_TO_LEFT_ISOLATE:
+    case U_FIRST_STRONG_ISOLATE:
+      flags |= kRightToLeft;
+      break;
+    default:
+      break;
+  }
+  return flags;
+}
+
+// The Basic Multilingual Plane classified once, so the test costs a load per character.
+const std::vector<std::uint8_t>& BmpFlags() {
+  static const std::vector<std::uint8_t> flags = [] {
+    std::vector<std::uint8_t> table(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c) table[c] = Classify(c);
+    return table;
+  }();
+  return flags;
+}
+
+std::uint8_t Flags(char32_t c) { return c < 0x10000 ? BmpFlags()[c] : Classify(c); }
+
+bool IsPair(std::u16string_view text, std::size_t i) {
+  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+         text[i + 1] <= 0xDFFF;
+}
+
+char32_t Decode(std::u16string_view text, std::size_t i) {
+  if (!IsPair(text, i)) return text[i];
+  return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+}
+
+std::size_t Units(std::u16string_view text, std::size_t i) { return IsPair(text, i) ? 2 : 1; }
+
+// Spaces and control characters stand between pieces, each a piece of its own.
+bool IsSeparator(char32_t c) { return c <= 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x3000; }
+
+// A line may break after these (line fitting's break characters), so a piece ends with them.
+bool EndsPiece(char32_t c) { return c == U',' || c == U'-' || c == U'.' || c == U':' || c == U';'; }
+
+// The end of the piece that starts at `begin`, and whether it needs shaping.
+std::size_t PieceEnd(std::u16string_view text, std::size_t begin, bool& shaped) {
+  shaped = false;
+  std::size_t k = begin;
+  if (IsSeparator(Decode(text, k))) return k + Units(text, k);
+  while (k < text.size()) {
+    const char32_t c = Decode(text, k);
+    if (IsSeparator(c)) break;
+    if (Flags(c) & kShapes) shaped = true;
+    k += Units(text, k);
+    if (EndsPiece(c)) break;
+  }
+  return k;
+}
+
+int Pixels(hb_position_t value) { return static_cast<int>((value + 32) >> 6); }
+
+// What FT_GlyphSlot_Embolden adds to an advance, in 26.6 units.
+hb_position_t Emboldening(FT_Face face) {
+  return static_cast<hb_position_t>(FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24);
+}
+
+void AddCharacter(DeviceFont& font, std::u16string_view text, std::size_t i, bool withGlyphs, ShapedText& out) {
+  const char32_t c = Decode(text, i);
+  Cluster cluster{static_cast<std::uint32_t>(i),
+                  static_cast<std::uint32_t>(i + Units(text, i)),
+                  static_cast<std::uint32_t>(out.glyphs.size()),
+                  0,
+                  font.Advance(c),
+                  false,
+                  0};
+  if (withGlyphs) {
+    if (std::optional<char32_t> shown = DeviceFont::Shown(c)) {
+      out.glyphs.push_back({font.Locate(*shown), 0, 0});
+      cluster.glyphCount = 1;
+    }
+  }
+  out.clusters.push_back(cluster);
+}
+
+// A run of a piece shaped in one call: one face, one direction, one script.
+struct Item {
+  std::size_t begin;  // units of the piece
+  std::size_t end;
+  GlyphSource style;  // the face and its styling; the glyph is unused
+  bool rightToLeft;
+  hb_script_t script;  // HB_SCRIPT_INVALID while only common characters were met
+};
+
+bool SameStyle(const GlyphSource& a, const GlyphSource& b) {
+  return a.face == b.face && a.embolden == b.embolden && a.oblique == b.oblique;
+}
+
+std::vector<Item> Itemize(DeviceFont& font, std::u16string_view piece) {
+  std::vector<Item> items;
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  for (std::size_t k = 0; k < piece.size(); k += Units(piece, k)) {
+    const char32_t c = Decode(piece, k);
+    const auto code = static_cast<UChar32>(c);
+    const auto type = u_charType(code);
+    // Marks and joiners stay with the face of their base when it has them, so marks sit on it.
+    const bool attaches = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_FORMAT_CHAR;
+    GlyphSource style{};
+    if (attaches && !items.empty() &&
+        (type == U_FORMAT_CHAR || FT_Get_Char_Index(items.back().style.face->Get(), c) != 0)) {
+      style = items.back().style;
+    } else {
+      style = font.Locate(c);
+    }
+    // Letters of right-to-left scripts are shaped right to left; digits, punctuation and letters of
+    // other scripts left to right (the line's order is the bidi algorithm's), marks and joiners
+    // with what they follow.
+    const auto direction = u_charDirection(code);
+    bool rightToLeft = direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+    if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && !items.empty()) {
+      rightToLeft = items.back().rightToLeft;
+    }
+    const hb_script_t script = hb_unicode_script(unicode, c);
+    const bool real = script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
+    const std::size_t end = k + Units(piece, k);
+    if (!items.empty()) {
+      Item& last = items.back();
+      if (SameStyle(last.style, style) && last.rightToLeft == rightToLeft &&
+          (!real || last.script == HB_SCRIPT_INVALID || last.script == script)) {
+        last.end = end;
+        if (real) last.script = script;
+        continue;
+      }
+    }
+    items.push_back({k, end, style, rightToLeft, real ? script : HB_SCRIPT_INVALID});
+  }
+  return items;
+}
+
+// Shapes the piece text[begin, end) alone and appends its clusters in logical order.
+void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, std::size_t end, HbBufferPtr& buffer,
+                ShapedText& out) {
+  const std::u16string_view piece = text.substr(begin, end - begin);
+  if (!buffer) buffer.reset(hb_buffer_create());
+  hb_buffer_t* shaping = buffer.get();
+  for (const Item& item : Itemize(font, piece)) {
+    hb_buffer_clear_contents(shaping);
+    hb_buffer_add_utf16(shaping, reinterpret_cast<const std::uint16_t*>(piece.data()), static_cast<int>(piece.size()),
+                        static_cast<unsigned>(item.begin), static_cast<int>(item.end - item.begin));
+    hb_buffer_set_direction(shaping, item.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    if (item.script != HB_SCRIPT_INVALID) hb_buffer_set_script(shaping, item.script);
+    hb_buffer_guess_segment_properties(shaping);
+    FontFace& face = *item.style.face;
+    hb_shape(face.Shaper(font.LoadFlags()), shaping, nullptr, 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(shaping, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(shaping, &count);
+    const hb_position_t bold = item.style.embolden ? Emboldening(face.Get()) : 0;
+    const std::size_t first = out.clusters.size();
+    // The glyphs come in visual order; a cluster's glyphs are together, placed from its left edge.
+    for (unsigned g = 0; g < count;) {
+      const std::uint32_t value = infos[g].cluster;
+      Cluster cluster{
+          static_cast<std::uint32_t>(begin + value), 0, static_cast<std::uint32_t>(out.glyphs.size()), 0, 0, true, 0};
+      int pen = 0;
+      for (; g < count && infos[g].cluster == value; ++g) {
+        const hb_glyph_position_t& position = positions[g];
+        out.glyphs.push_back({GlyphSource{item.style.face, infos[g].codepoint, item.style.embolden, item.style.oblique},
+                              pen + Pixels(position.x_offset), Pixels(position.y_offset)});
+        pen += Pixels(position.x_advance != 0 ? position.x_advance + bold : 0);
+        ++cluster.glyphCount;
+      }
+      cluster.width = pen;
+      out.clusters.push_back(cluster);
+    }
+    const auto clusters = out.clusters.begin() + static_cast<std::ptrdiff_t>(first);
+    if (clusters == out.clusters.end()) {
+      // Nothing drawn (joiners alone): the units still need a cell.
+      out.clusters.push_back({static_cast<std::uint32_t>(begin + item.begin), 0,
+                              static_cast<std::uint32_t>(out.glyphs.size()), 0, 0, true, 0});
+    } else {
+      std::sort(clusters, out.clusters.end(), [](const Cluster& a, const Cluster& b) { return a.begin < b.begin; });
+      // Characters the shaper dropped (joiners) belong to the cluster before them.
+      out.clusters[first].begin = static_cast<std::uint32_t>(begin + item.begin);
+    }
+    for (std::size_t k = first; k < out.clusters.size(); ++k) {
+      out.clusters[k].end =
+          k + 1 < out.clusters.size() ? out.clusters[k + 1].begin : static_cast<std::uint32_t>(begin + item.end);
+    }
+  }
+}
+
+// The font forgets the pieces it measured once it holds this many.
+constexpr std::size_t kMeasuredPieces = 8192;
+
+// The clusters of a shaped piece, shaped alone, from the font's pieces or shaped now.
+std::vector<DeviceFont::MeasuredCluster> MeasurePiece(DeviceFont& font, std::u16string_view piece,
+                                                      HbBufferPtr& buffer) {
+  auto& measured = font.MeasuredPieces();
+  const std::u16string key(piece);
+  if (auto found = measured.find(key); found != measured.end()) return found->second;
+  ShapedText shaped;
+  ShapePiece(font, piece, 0, piece.size(), buffer, shaped);
+  std::vector<DeviceFont::MeasuredCluster> clusters;
+  clusters.reserve(shaped.clusters.size());
+  for (const Cluster& cluster : shaped.clusters) clusters.push_back({cluster.end - cluster.begin, cluster.width});
+  if (measured.size() >= kMeasuredPieces) measured.clear();
+  measured.emplace(key, clusters);
+  return clusters;
+}
+
+void SetWidths(int* dx, std::size_t begin, std::size_t end, std::int64_t width) {
+  if (dx == nullptr) return;
+  std::fill(dx + begin, dx + end, static_cast<int>(std::min<std::int64_t>(width, INT_MAX)));
+}
+
+}  // namespace
+
+bool NeedsShaping(char32_t c) { return (Flags(c) & kShapes) != 0; }
+
+TextNeeds Needs(std::u16string_view text) {
+  std::uint8_t all = 0;
+  // Below U+0300 no character shapes or reads right to left.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0x300) all |= Flags(Decode(text, i));
+  }
+  return {(all & kShapes) != 0, (all & kRightToLeft) != 0};
+}
+
+void ShapeText(DeviceFont& font, std::u16string_view text, bool withGlyphs, ShapedText& out) {
+  out.Clear();
+  HbBufferPtr buffer;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool shaped = false;
+    const std::size_t end = PieceEnd(text, i, shaped);
+    if (shaped) {
+      ShapePiece(font, text, i, end, buffer, out);
+    } else {
+      for (std::size_t k = i; k < end; k += Units(text, k)) AddCharacter(font, text, k, withGlyphs, out);
+    }
+    i = end;
+  }
+}
+
+DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std::optional<std::int64_t> maxExtent,
+                                 int* dx) {
+  std::int64_t width = 0;
+  HbBufferPtr buffer;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    bool shaped = false;
+    const std::size_t end = PieceEnd(text, i, shaped);
+    if (!shaped) {
+      for (std::size_t k = i; k < end; k += Units(text, k)) {
+        const std::int64_t next = width + font.Advance(Decode(text, k));
+        if (maxExtent && next > *maxExtent) return {k, width};
+        width = next;
+        SetWidths(dx, k, k + Units(text, k), width);
+      }
+      i = end;
+      continue;
+    }
+    const std::vector<DeviceFont::MeasuredCluster> clusters = MeasurePiece(font, text.substr(i, end - i), buffer);
+    std::int64_t sum = width;
+    std::size_t fitting = 0;
+    while (fitting < clusters.size() && (!maxExtent || sum + clusters[fitting].width <= *maxExtent)) {
+      sum += clusters[fitting++].width;
+    }
+    // The limit cuts the piece: a line cut there draws its first clusters shaped alone, which may
+    // be wider than within the whole piece (a final form in place of a medial one).
+    std::vector<DeviceFont::MeasuredCluster> part = clusters;
+    for (; fitting < clusters.size() && fitting > 0; --fitting) {
+      std::size_t cut = i;
+      for (std::size_t k = 0; k < fitting; ++k) cut += clusters[k].units;
+      part = MeasurePiece(font, text.substr(i, cut - i), buffer);
+      std::int64_t partWidth = 0;
+      for (const DeviceFont::MeasuredCluster& cluster : part) partWidth += cluster.width;
+      if (width + partWidth <= *maxExtent) break;
+    }
+    if (fitting == 0) return {i, width};
+    std::size_t k = i;
+    for (const DeviceFont::MeasuredCluster& cluster : part) {
+      width += cluster.width;
+      SetWidths(dx, k, k + cluster.units, width);
+      k += cluster.units;
+    }
+    if (fitting < clusters.size()) return {k, width};
+    i = end;
+  }
+  return {i, width};
+}

@@ -1,0 +1,65 @@
+// Text beyond one glyph per character: which characters HarfBuzz shapes with their neighbours or
+// make a line read right to left, and the clusters of glyphs such text is measured and drawn as.
+//
+// A text is cut into pieces: a piece runs between separators (spaces, U+3000, control
+// characters, each a piece of its own) and ends after a comma, hyphen-minus, full stop, colon or
+// semicolon, the characters a line may break after. A piece that holds a character that needs
+// shaping is shaped as a whole, on its own (nothing around it is its context); every other
+// character is a cluster of its own glyph at the font's advance, as unshaped text always was.
+// A line cut at a piece boundary therefore measures as the sum of its pieces, whatever follows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "DeviceFont.h"
+
+// True for a character that takes part in shaping: the letters of scripts that join or reorder
+// (Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai and Lao, Tibetan, Myanmar, Khmer,
+// Mongolian, conjoining jamo and the like) and every combining mark.
+bool NeedsShaping(char32_t c);
+
+struct TextNeeds {
+  bool shaping;     // a character needs shaping
+  bool reordering;  // a character may make part of the line read right to left
+};
+TextNeeds Needs(std::u16string_view text);
+
+struct ShapedGlyph {
+  GlyphSource source;
+  int x;  // from the cluster's left edge
+  int y;  // above the baseline
+};
+
+// Units [begin, end) of the text drawn as glyphs [firstGlyph, firstGlyph + glyphCount) within a
+// cell `width` across: a character, or a base with its marks, or a ligature.
+struct Cluster {
+  std::uint32_t begin;
+  std::uint32_t end;
+  std::uint32_t firstGlyph;
+  std::uint32_t glyphCount;
+  int width;
+  bool shaped;  // by HarfBuzz; otherwise one character at its own advance
+  int x;        // the cell's left edge once laid out on a line
+};
+
+struct ShapedText {
+  std::vector<Cluster> clusters;
+  std::vector<ShapedGlyph> glyphs;
+  void Clear() {
+    clusters.clear();
+    glyphs.clear();
+  }
+};
+
+// The clusters of `text` in logical order (their x not set). Without `withGlyphs` only the widths
+// are found: the glyphs of unshaped characters are not looked up.
+void ShapeText(DeviceFont& font, std::u16string_view text, bool withGlyphs, ShapedText& out);
+
+// DeviceFont::Measure for a text with characters that need shaping: the width of a prefix is that
+// of its pieces, and a piece cut by the limit counts as shaped alone up to the cut, as a line
+// ending there is drawn. Measuring stops at a cluster boundary.
+DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std::optional<std::int64_t> maxExtent,
+                                 int* dx);
