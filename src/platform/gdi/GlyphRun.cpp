@@ -13,16 +13,6 @@
 
 namespace {
 
-bool IsPair(std::u16string_view text, std::size_t i) {
-  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-         text[i + 1] <= 0xDFFF;
-}
-
-char32_t Decode(std::u16string_view text, std::size_t i) {
-  if (!IsPair(text, i)) return text[i];
-  return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-}
-
 using UBiDiPtr = std::unique_ptr<UBiDi, CDeleter<ubidi_close>>;
 
 // Renders one glyph with its origin at (penX, baseline).
@@ -55,8 +45,8 @@ UBiDiLevel LineLevel(std::u16string_view text) {
   int leftToRight = 0;
   int rightToLeft = 0;
   UBiDiLevel first = 0;
-  for (std::size_t i = 0; i < text.size(); i += IsPair(text, i) ? 2 : 1) {
-    const auto direction = u_charDirection(static_cast<UChar32>(Decode(text, i)));
+  for (std::size_t i = 0; i < text.size(); i += UnitsAt(text, i)) {
+    const auto direction = u_charDirection(static_cast<UChar32>(CharAt(text, i)));
     if (direction == U_LEFT_TO_RIGHT) {
       if (leftToRight + rightToLeft == 0) first = 0;
       ++leftToRight;
@@ -105,7 +95,7 @@ RunLayout LayOutClusters(DeviceFont& font, std::u16string_view text, const int* 
   for (const int32_t index : order) {
     Cluster cluster = logical.clusters[static_cast<std::size_t>(index)];
     cluster.x = layout.width;
-    const auto c = static_cast<UChar32>(Decode(text, cluster.begin));
+    const auto c = static_cast<UChar32>(CharAt(text, cluster.begin));
     if ((levels[static_cast<std::size_t>(index)] & 1) != 0 && cluster.glyphCount == 1 &&
         cluster.end - cluster.begin == static_cast<std::uint32_t>(U16_LENGTH(c))) {
       if (const UChar32 mirror = u_charMirror(c); mirror != c) {
@@ -129,12 +119,12 @@ RunLayout LayOutRun(DeviceFont& font, std::u16string_view text, const int* dx) {
   layout.starts.resize(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const std::size_t units = IsPair(text, i) ? 2 : 1;
+    const std::size_t units = UnitsAt(text, i);
     std::fill_n(layout.starts.begin() + static_cast<std::ptrdiff_t>(i), units, layout.width);
     if (dx != nullptr) {
       for (std::size_t u = 0; u < units; ++u) layout.width += dx[i + u];
     } else {
-      layout.width += font.Advance(Decode(text, i));
+      layout.width += font.Advance(CharAt(text, i));
     }
     i += units;
   }
@@ -173,12 +163,12 @@ void DrawRun(Canvas& canvas, DeviceFont& font, const DrawState& state, int x, in
   }
   if (!layout.shown.clusters.empty()) return;
 
-  for (std::size_t i = 0; i < text.size(); i += IsPair(text, i) ? 2 : 1) {
-    const std::size_t after = i + (IsPair(text, i) ? 2 : 1);
+  for (std::size_t i = 0; i < text.size(); i += UnitsAt(text, i)) {
+    const std::size_t after = i + (UnitsAt(text, i));
     const int penX = x + layout.starts[i];
     const int end = x + (after < text.size() ? layout.starts[after] : layout.width);
     if (penX - margin >= clip.right || end + margin <= clip.left) continue;
-    if (std::optional<char32_t> shown = DeviceFont::Shown(Decode(text, i))) {
+    if (std::optional<char32_t> shown = DeviceFont::Shown(CharAt(text, i))) {
       DrawGlyph(canvas, font, font.Locate(*shown), penX, baseline, state.textColor);
     }
     if (metrics.tmUnderlined || (i < underlined.size() && underlined[i])) {

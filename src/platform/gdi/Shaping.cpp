@@ -79,18 +79,6 @@ const std::vector<std::uint8_t>& BmpFlags() {
 
 std::uint8_t Flags(char32_t c) { return c < 0x10000 ? BmpFlags()[c] : Classify(c); }
 
-bool IsPair(std::u16string_view text, std::size_t i) {
-  return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-         text[i + 1] <= 0xDFFF;
-}
-
-char32_t Decode(std::u16string_view text, std::size_t i) {
-  if (!IsPair(text, i)) return text[i];
-  return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-}
-
-std::size_t Units(std::u16string_view text, std::size_t i) { return IsPair(text, i) ? 2 : 1; }
-
 // Spaces and control characters stand between pieces, each a piece of its own.
 bool IsSeparator(char32_t c) { return c <= 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x3000; }
 
@@ -101,12 +89,12 @@ bool EndsPiece(char32_t c) { return c == U',' || c == U'-' || c == U'.' || c == 
 std::size_t PieceEnd(std::u16string_view text, std::size_t begin, bool& shaped) {
   shaped = false;
   std::size_t k = begin;
-  if (IsSeparator(Decode(text, k))) return k + Units(text, k);
+  if (IsSeparator(CharAt(text, k))) return k + UnitsAt(text, k);
   while (k < text.size()) {
-    const char32_t c = Decode(text, k);
+    const char32_t c = CharAt(text, k);
     if (IsSeparator(c)) break;
     if (Flags(c) & kShapes) shaped = true;
-    k += Units(text, k);
+    k += UnitsAt(text, k);
     if (EndsPiece(c)) break;
   }
   return k;
@@ -120,9 +108,9 @@ hb_position_t Emboldening(FT_Face face) {
 }
 
 void AddCharacter(DeviceFont& font, std::u16string_view text, std::size_t i, bool withGlyphs, ShapedText& out) {
-  const char32_t c = Decode(text, i);
+  const char32_t c = CharAt(text, i);
   Cluster cluster{static_cast<std::uint32_t>(i),
-                  static_cast<std::uint32_t>(i + Units(text, i)),
+                  static_cast<std::uint32_t>(i + UnitsAt(text, i)),
                   static_cast<std::uint32_t>(out.glyphs.size()),
                   0,
                   font.Advance(c),
@@ -153,8 +141,8 @@ bool SameStyle(const GlyphSource& a, const GlyphSource& b) {
 std::vector<Item> Itemize(DeviceFont& font, std::u16string_view piece) {
   std::vector<Item> items;
   hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-  for (std::size_t k = 0; k < piece.size(); k += Units(piece, k)) {
-    const char32_t c = Decode(piece, k);
+  for (std::size_t k = 0; k < piece.size(); k += UnitsAt(piece, k)) {
+    const char32_t c = CharAt(piece, k);
     const auto code = static_cast<UChar32>(c);
     const auto type = u_charType(code);
     // Marks and joiners stay with the face of their base when it has them, so marks sit on it.
@@ -176,7 +164,7 @@ std::vector<Item> Itemize(DeviceFont& font, std::u16string_view piece) {
     }
     const hb_script_t script = hb_unicode_script(unicode, c);
     const bool real = script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
-    const std::size_t end = k + Units(piece, k);
+    const std::size_t end = k + UnitsAt(piece, k);
     if (!items.empty()) {
       Item& last = items.back();
       if (SameStyle(last.style, style) && last.rightToLeft == rightToLeft &&
@@ -271,13 +259,24 @@ void SetWidths(int* dx, std::size_t begin, std::size_t end, std::int64_t width) 
 
 }  // namespace
 
+char32_t CharAt(std::u16string_view text, std::size_t i) {
+  if (UnitsAt(text, i) == 1) return text[i];
+  return 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+}
+
+std::size_t UnitsAt(std::u16string_view text, std::size_t i) {
+  const bool pair =
+      text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+  return pair ? 2 : 1;
+}
+
 bool NeedsShaping(char32_t c) { return (Flags(c) & kShapes) != 0; }
 
 TextNeeds Needs(std::u16string_view text) {
   std::uint8_t all = 0;
   // Below U+0300 no character shapes or reads right to left.
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] >= 0x300) all |= Flags(Decode(text, i));
+    if (text[i] >= 0x300) all |= Flags(CharAt(text, i));
   }
   return {(all & kShapes) != 0, (all & kRightToLeft) != 0};
 }
@@ -292,7 +291,7 @@ void ShapeText(DeviceFont& font, std::u16string_view text, bool withGlyphs, Shap
     if (shaped) {
       ShapePiece(font, text, i, end, buffer, out);
     } else {
-      for (std::size_t k = i; k < end; k += Units(text, k)) AddCharacter(font, text, k, withGlyphs, out);
+      for (std::size_t k = i; k < end; k += UnitsAt(text, k)) AddCharacter(font, text, k, withGlyphs, out);
     }
     i = end;
   }
@@ -307,11 +306,11 @@ DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std
     bool shaped = false;
     const std::size_t end = PieceEnd(text, i, shaped);
     if (!shaped) {
-      for (std::size_t k = i; k < end; k += Units(text, k)) {
-        const std::int64_t next = width + font.Advance(Decode(text, k));
+      for (std::size_t k = i; k < end; k += UnitsAt(text, k)) {
+        const std::int64_t next = width + font.Advance(CharAt(text, k));
         if (maxExtent && next > *maxExtent) return {k, width};
         width = next;
-        SetWidths(dx, k, k + Units(text, k), width);
+        SetWidths(dx, k, k + UnitsAt(text, k), width);
       }
       i = end;
       continue;

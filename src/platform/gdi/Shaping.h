@@ -16,6 +16,11 @@
 
 #include "DeviceFont.h"
 
+// The character at unit `i` of `text` (a surrogate pair's, or a lone surrogate as itself) and the
+// units it takes.
+char32_t CharAt(std::u16string_view text, std::size_t i);
+std::size_t UnitsAt(std::u16string_view text, std::size_t i);
+
 // True for a character that takes part in shaping: the letters of scripts that join or reorder
 // (Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai and Lao, Tibetan, Myanmar, Khmer,
 // Mongolian, conjoining jamo and the like) and every combining mark.
