@@ -93,9 +93,6 @@ template <typename NextLineEnd, typename ReadingAt>
 LineFit CutLine(const WCHAR* text, int length, int fit, bool ignoreLineBreaks, bool atLineStart,
                 const RunningLines* runningLines, NextLineEnd&& nextLineEnd, ReadingAt&& readingAt) {
   if (fit < 0) return {false, 0, 0, false, false, false};
-  fit = std::clamp(fit, 0, MaxFitCharacters);
-  // The cap may fall between the halves of a character beyond the Basic Multilingual Plane.
-  if (SplitsPair(text, length, fit)) --fit;
 
   bool undecided = false;
   // A running head or foot is passed over whole, however far its line end lies.
@@ -180,11 +177,14 @@ const WCHAR* MeasuredText(const WCHAR* text, int length, int measured, bool igno
   return result;
 }
 
-// Step 1 measures at most this many characters: the fit is capped at MaxFitCharacters, and the
-// first MaxLineCharacters units give the same capped fit as the whole text (a surrogate pair cut
-// in two there lies beyond the cap), so a long text without width (NULs, control characters)
-// costs no more to measure than a line.
-int MeasuredLength(int length) { return std::min(length, MaxLineCharacters); }
+// Step 1 measures at most MaxFitCharacters units, fewer when the last would be half a surrogate
+// pair: the fit's cap, and so a long text without width (NULs, control characters) costs no more
+// to measure than a line. The text measured ends where the cap does, so a shaped piece cut by the
+// cap is measured as the line ending there draws it.
+int MeasuredLength(const WCHAR* text, int length) {
+  const int measured = std::min(length, MaxFitCharacters);
+  return SplitsPair(text, length, measured) ? measured - 1 : measured;
+}
 
 }  // namespace
 
@@ -325,7 +325,7 @@ LineFit FitLine(HDC dc, const WCHAR* text, int length, int width, bool ignoreLin
   if (length <= 0) return {false, 0, 0, false, false, true};
   int fit = 0;
   SIZE size{};
-  const int measured = MeasuredLength(length);
+  const int measured = MeasuredLength(text, length);
   WCHAR copy[MaxLineCharacters];
   const WCHAR* measuredText = MeasuredText(text, length, measured, ignoreLineBreaks, runningLines, copy);
   if (!GetTextExtentExPointW(dc, measuredText, measured, width, &fit, nullptr, &size)) fit = -1;
@@ -338,7 +338,7 @@ LineFit FitLine(HDC dc, const WCHAR* text, int length, int width, bool ignoreLin
 LineFit FitLine(TextMeasurer& measurer, const WCHAR* text, int length, int width, bool ignoreLineBreaks,
                 bool atLineStart, const RunningLines* runningLines) {
   if (length <= 0) return {false, 0, 0, false, false, true};
-  const int measured = MeasuredLength(length);
+  const int measured = MeasuredLength(text, length);
   WCHAR copy[MaxLineCharacters];
   const WCHAR* measuredText = MeasuredText(text, length, measured, ignoreLineBreaks, runningLines, copy);
   return CutLine(
@@ -434,7 +434,7 @@ LineFit LineFitter::Fit(int position, bool atLineStart) {
   // differ little in their fit, so the search starts from the previous line's: when it lies within
   // a block of kBlock sums around that one, it is the count of the block's sums within the limit
   // (a loop without branches), else the sums are walked from there.
-  const int measured = MeasuredLength(length);
+  const int measured = MeasuredLength(text, length);
   const std::int32_t* widths = widths_.data() + position;
   const std::int64_t limit = static_cast<std::int64_t>(widths[0]) + width_;
   constexpr int kBlock = 8;

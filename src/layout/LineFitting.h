@@ -15,10 +15,11 @@
 //
 // FitLine(dc, text, length, width, ignoreLineBreaks, atLineStart, runningLines), with the font
 // selected into dc:
-// 1. fit = how many leading characters of text measure within width (one extent call that stops
-//    at the first character beyond it, joined line ends measured as they read), then at most
-//    MaxFitCharacters (98), less one when that would end between the two halves of a surrogate
-//    pair.
+// 1. fit = how many leading characters of text measure within width, of its first
+//    MaxFitCharacters (98) units, one fewer when the last of those is the first half of a
+//    surrogate pair (one extent call that stops at the first character beyond the width, or in
+//    shaped text at the first prefix a line may end with that is wider; joined line ends measured
+//    as they read).
 // 2. The window is the first fit + 1 characters (fewer when the text is shorter). It ends at its
 //    first line end that is not joined; n is the length of the line before it (a carriage return
 //    of CR LF counted).

@@ -71,14 +71,21 @@ class DeviceFont {
     std::size_t units;  // UTF-16 units measured
     std::int64_t width;
   };
-  // A cluster of a shaped piece as measuring needs it (Shaping.h): its units and its width.
+  // A run of units of a shaped piece and its width (Shaping.h).
   struct MeasuredCluster {
     std::uint32_t units;
     int width;
   };
-  // The clusters of the shaped pieces this font has measured, by the pieces' text: a document
-  // repeats its words, and shaping costs far more than a look-up.
-  std::unordered_map<std::u16string, std::vector<MeasuredCluster>>& MeasuredPieces() { return measuredPieces_; }
+  // A shaped piece as measuring needs it: its clusters, each prefix a line may end with (its units
+  // and its width drawn alone) and the widest of those.
+  struct MeasuredPiece {
+    std::vector<MeasuredCluster> clusters;
+    std::vector<MeasuredCluster> ends;
+    int widest = 0;
+  };
+  // The shaped pieces this font has measured, by their text: a document repeats its words, and
+  // shaping costs far more than a look-up.
+  std::unordered_map<std::u16string, MeasuredPiece>& MeasuredPieces() { return measuredPieces_; }
   // Measures `text` character by character (a surrogate pair is one character), stopping before
   // the first character that would take the width past `maxExtent`. `dx`, when given, receives the
   // width after each measured unit; both units of a pair get the same width. Text that needs
@@ -110,5 +117,5 @@ class DeviceFont {
   bool fallbacksSorted_ = false;
   std::unordered_map<int, FaceUse> fallbackFaces_;  // by index in fallbackFonts_
   std::unordered_map<char32_t, GlyphSource> fallbackGlyphs_;
-  std::unordered_map<std::u16string, std::vector<MeasuredCluster>> measuredPieces_;
+  std::unordered_map<std::u16string, MeasuredPiece> measuredPieces_;
 };

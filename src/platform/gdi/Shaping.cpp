@@ -236,20 +236,82 @@ void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, s
 // The font forgets the pieces it measured once it holds this many.
 constexpr std::size_t kMeasuredPieces = 8192;
 
-// The clusters of a shaped piece, shaped alone, from the font's pieces or shaped now.
-std::vector<DeviceFont::MeasuredCluster> MeasurePiece(DeviceFont& font, std::u16string_view piece,
-                                                      HbBufferPtr& buffer) {
-  auto& measured = font.MeasuredPieces();
-  const std::u16string key(piece);
-  if (auto found = measured.find(key); found != measured.end()) return found->second;
-  ShapedText shaped;
-  ShapePiece(font, piece, 0, piece.size(), buffer, shaped);
+// True for a character a line never ends before: a mark, or a vowel or final jamo, that shapes
+// with what it follows.
+bool Continues(char32_t c) {
+  if (!NeedsShaping(c)) return false;
+  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_EXTEND:
+    case U_GCB_SPACING_MARK:
+    case U_GCB_V:
+    case U_GCB_T:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int Width(const std::vector<DeviceFont::MeasuredCluster>& clusters) {
+  std::int64_t width = 0;
+  for (const DeviceFont::MeasuredCluster& cluster : clusters) width += cluster.width;
+  return static_cast<int>(std::clamp<std::int64_t>(width, INT_MIN, INT_MAX));
+}
+
+// The clusters of `text` drawn as a piece of its own: shaped when a character of it needs
+// shaping, else a cluster per character at its advance.
+std::vector<DeviceFont::MeasuredCluster> PieceClusters(DeviceFont& font, std::u16string_view text,
+                                                       HbBufferPtr& buffer) {
   std::vector<DeviceFont::MeasuredCluster> clusters;
+  if (!Needs(text).shaping) {
+    for (std::size_t k = 0; k < text.size(); k += UnitsAt(text, k)) {
+      clusters.push_back({static_cast<std::uint32_t>(UnitsAt(text, k)), font.Advance(CharAt(text, k))});
+    }
+    return clusters;
+  }
+  ShapedText shaped;
+  ShapePiece(font, text, 0, text.size(), buffer, shaped);
   clusters.reserve(shaped.clusters.size());
   for (const Cluster& cluster : shaped.clusters) clusters.push_back({cluster.end - cluster.begin, cluster.width});
-  if (measured.size() >= kMeasuredPieces) measured.clear();
-  measured.emplace(key, clusters);
   return clusters;
+}
+
+// A line that ends inside a piece draws the piece's first characters as a piece of their own, so
+// each prefix a line may end with is measured alone: after every character but one that
+// continues the character before it. A prefix's width depends on nothing after it, so a text cut
+// short after a line measures that line as the whole text did.
+DeviceFont::MeasuredPiece MeasureNewPiece(DeviceFont& font, std::u16string_view piece, HbBufferPtr& buffer) {
+  DeviceFont::MeasuredPiece measured;
+  measured.clusters = PieceClusters(font, piece, buffer);
+  std::int64_t advances = 0;  // of the characters before the first that shapes
+  bool shapes = false;
+  for (std::size_t k = 0; k < piece.size();) {
+    const char32_t c = CharAt(piece, k);
+    shapes = shapes || NeedsShaping(c);
+    if (!shapes) advances += font.Advance(c);
+    k += UnitsAt(piece, k);
+    if (k < piece.size() && Continues(CharAt(piece, k))) continue;
+    int width = 0;
+    if (!shapes) {
+      width = static_cast<int>(std::clamp<std::int64_t>(advances, INT_MIN, INT_MAX));
+    } else if (k == piece.size()) {
+      width = Width(measured.clusters);
+    } else {
+      width = Width(PieceClusters(font, piece.substr(0, k), buffer));
+    }
+    measured.widest = measured.ends.empty() ? width : std::max(measured.widest, width);
+    measured.ends.push_back({static_cast<std::uint32_t>(k), width});
+  }
+  return measured;
+}
+
+// A shaped piece, from the font's pieces or measured now; valid until the next call.
+const DeviceFont::MeasuredPiece& MeasurePiece(DeviceFont& font, std::u16string_view piece, HbBufferPtr& buffer) {
+  auto& measured = font.MeasuredPieces();
+  std::u16string key(piece);
+  if (auto found = measured.find(key); found != measured.end()) return found->second;
+  DeviceFont::MeasuredPiece result = MeasureNewPiece(font, piece, buffer);
+  if (measured.size() >= kMeasuredPieces) measured.clear();
+  return measured.emplace(std::move(key), std::move(result)).first->second;
 }
 
 void SetWidths(int* dx, std::size_t begin, std::size_t end, std::int64_t width) {
@@ -315,32 +377,33 @@ DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std
       i = end;
       continue;
     }
-    const std::vector<DeviceFont::MeasuredCluster> clusters = MeasurePiece(font, text.substr(i, end - i), buffer);
-    std::int64_t sum = width;
+    const DeviceFont::MeasuredPiece& piece = MeasurePiece(font, text.substr(i, end - i), buffer);
+    if (!maxExtent || width + piece.widest <= *maxExtent) {
+      std::size_t k = i;
+      for (const DeviceFont::MeasuredCluster& cluster : piece.clusters) {
+        width += cluster.width;
+        SetWidths(dx, k, k + cluster.units, width);
+        k += cluster.units;
+      }
+      i = end;
+      continue;
+    }
+    // The line ends inside the piece, after the last of its prefixes before the first that would
+    // take the width past the limit, drawn as a piece of its own.
     std::size_t fitting = 0;
-    while (fitting < clusters.size() && (!maxExtent || sum + clusters[fitting].width <= *maxExtent)) {
-      sum += clusters[fitting++].width;
-    }
-    // The limit cuts the piece: a line cut there draws its first clusters shaped alone, which may
-    // be wider than within the whole piece (a final form in place of a medial one).
-    std::vector<DeviceFont::MeasuredCluster> part = clusters;
-    for (; fitting < clusters.size() && fitting > 0; --fitting) {
-      std::size_t cut = i;
-      for (std::size_t k = 0; k < fitting; ++k) cut += clusters[k].units;
-      part = MeasurePiece(font, text.substr(i, cut - i), buffer);
-      std::int64_t partWidth = 0;
-      for (const DeviceFont::MeasuredCluster& cluster : part) partWidth += cluster.width;
-      if (width + partWidth <= *maxExtent) break;
-    }
+    while (fitting < piece.ends.size() && width + piece.ends[fitting].width <= *maxExtent) ++fitting;
     if (fitting == 0) return {i, width};
-    std::size_t k = i;
-    for (const DeviceFont::MeasuredCluster& cluster : part) {
-      width += cluster.width;
-      SetWidths(dx, k, k + cluster.units, width);
-      k += cluster.units;
+    const DeviceFont::MeasuredCluster& last = piece.ends[fitting - 1];
+    if (dx != nullptr) {
+      std::int64_t sum = width;
+      std::size_t k = i;
+      for (const DeviceFont::MeasuredCluster& cluster : PieceClusters(font, text.substr(i, last.units), buffer)) {
+        sum += cluster.width;
+        SetWidths(dx, k, k + cluster.units, sum);
+        k += cluster.units;
+      }
     }
-    if (fitting < clusters.size()) return {k, width};
-    i = end;
+    return {i + last.units, width + last.width};
   }
   return {i, width};
 }

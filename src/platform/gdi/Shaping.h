@@ -64,7 +64,9 @@ struct ShapedText {
 void ShapeText(DeviceFont& font, std::u16string_view text, bool withGlyphs, ShapedText& out);
 
 // DeviceFont::Measure for a text with characters that need shaping: the width of a prefix is that
-// of its pieces, and a piece cut by the limit counts as shaped alone up to the cut, as a line
-// ending there is drawn. Measuring stops at a cluster boundary.
+// of its pieces, the last one measured alone up to the prefix's end, as a line ending there is
+// drawn. With a limit, measuring goes on through the prefixes a line may end with (never before a
+// mark that shapes with the character before it) and stops before the first wider than the limit.
+// Which prefix that is depends on no character after the first prefix that is too wide.
 DeviceFont::Extent MeasureShaped(DeviceFont& font, std::u16string_view text, std::optional<std::int64_t> maxExtent,
                                  int* dx);
