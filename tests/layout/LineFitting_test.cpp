@@ -460,6 +460,105 @@ TEST_P(FitterAgrees, FormsTheLinesOfFitLineOnTheContext) {
 INSTANTIATE_TEST_SUITE_P(FontsAndFlags, FitterAgrees,
                          ::testing::Combine(::testing::Values(LONG{-20}, LONG{-4}, LONG{-400}), ::testing::Bool()));
 
+// Text that shapes: joining Arabic with vowel marks, Hebrew with points, Devanagari and Malayalam
+// with signs and conjuncts, runs of Thai longer than a line, conjoining jamo, CJK and Latin with
+// combining marks, marks after a space, unassigned code points, beside Latin words and the break
+// characters and line ends of RandomProse.
+std::u16string RandomShapedProse(std::mt19937& random, std::size_t units) {
+  static const std::u16string_view kWords[] = {
+      u"\u0627\u0644\u0633\u0644\u0627\u0645",
+      u"\u0643\u064E\u062A\u064E\u0628\u064E",
+      u"\u0639\u0644\u064A\u0643\u0645\u060C",
+      u"\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD",
+      u"\u0915\u094D\u0937\u093E\u0930",
+      u"\u0939\u093F\u0928\u094D\u0926\u0940",
+      u"\u0D2E\u0D32\u0D2F\u0D3E\u0D33\u0D02",
+      u"\u0D15\u0D42\u0D1F\u0D4D\u0D1F\u0D41",
+      u"\u1100\u1161\u11A8\u1102\u1165",
+      u"\u4E2D\u0301\u6587\u0D42\u5B57",
+      u"cafe\u0301",
+      u"\u0DFA\uFFFF\uFAFA",
+      u"word",
+      u"\u0301\u0302",
+  };
+  static const std::u16string kThai =
+      u"\u0E01\u0E32\u0E23\u0E2D\u0E48\u0E32\u0E19\u0E2B\u0E19\u0E31\u0E07\u0E2A\u0E37\u0E2D";
+  static const std::u16string_view kAfter[] = {u" ",    u" ",    u" ",   u", ",     u". ", u"-", u"\t",     u"\n",
+                                               u"\r\n", u"\n\n", u" \n", u"\u3000", u"",   u"",  u" \u0301"};
+  std::u16string text;
+  while (text.size() < units) {
+    if (random() % 12 == 0) {
+      const std::size_t letters = 60 + random() % 200;
+      for (std::size_t i = 0; i < letters; ++i) text += kThai[random() % kThai.size()];
+    } else if (random() % 6 == 0) {
+      // Ideographs and Hangul from the fallback face and Latin letters, a mark now and then.
+      static constexpr char16_t kFirst[] = {0x4E00, 0xF900, 0xAC00, 0x00C0, u'a'};
+      static constexpr unsigned kCount[] = {0x5000, 0x200, 0x2BA4, 0x40, 26};
+      const std::size_t letters = 5 + random() % 60;
+      for (std::size_t i = 0; i < letters; ++i) {
+        const std::size_t range = random() % std::size(kFirst);
+        text += static_cast<char16_t>(kFirst[range] + random() % kCount[range]);
+        if (random() % 12 == 0) text += static_cast<char16_t>(0x0D41 + random() % 4);
+        // Characters HarfBuzz draws as nothing: the device draws some as a box.
+        if (random() % 12 == 0) text += u"\u2065\u00AD\u200B\uFE0F"[random() % 4];
+      }
+    } else {
+      text += kWords[random() % std::size(kWords)];
+    }
+    text += kAfter[random() % std::size(kAfter)];
+  }
+  return text;
+}
+
+// A screen's layout sees its text only up to the screen's end, which may follow any line: a line of
+// shaped text fitted on the text cut short after it, or after one of the next lines, must be the
+// line the pagination (FitLine on its measurer, seeing the text beyond) formed.
+class ShapedLinesAgree : public LayoutFontTest, public ::testing::WithParamInterface<std::tuple<LONG, bool>> {};
+
+TEST_P(ShapedLinesAgree, TextCutShortAfterALineFitsItAgain) {
+  const auto [height, ignoreLineBreaks] = GetParam();
+  UseFont(height);
+  TextMeasurer measurer(dc());
+  ASSERT_TRUE(measurer.Valid());
+  std::mt19937 random(static_cast<unsigned>(-height) * 2 + (ignoreLineBreaks ? 1 : 0));
+  const int width = AvailableLineWidth();
+  for (int t = 0; t < 6; ++t) {
+    const std::u16string text = RandomShapedProse(random, 1500);
+    const int size = static_cast<int>(text.size());
+    std::vector<int> starts;
+    std::vector<LineFit> fits;
+    std::vector<bool> atLineStarts;
+    bool atLineStart = true;
+    for (int position = 0; position < size;) {
+      const LineFit fit =
+          FitLine(measurer, text.data() + position, size - position, width, ignoreLineBreaks, atLineStart);
+      ASSERT_TRUE(fit.measured);
+      ASSERT_GT(fit.consumed, 0);
+      starts.push_back(position);
+      fits.push_back(fit);
+      atLineStarts.push_back(atLineStart);
+      position += fit.consumed;
+      atLineStart = fit.endsLine;
+    }
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+      for (std::size_t j = i; j < std::min(fits.size(), i + 4); ++j) {
+        // A screen ends after a line that was made, never after characters passed over.
+        if (!fits[j].makesLine) continue;
+        const int length = starts[j] + fits[j].consumed - starts[i];
+        SCOPED_TRACE(::testing::Message() << "text " << t << " line at " << starts[i] << " cut after " << length);
+        const LineFit fit = FitLine(dc(), text.data() + starts[i], length, width, ignoreLineBreaks, atLineStarts[i]);
+        EXPECT_EQ(fit.makesLine, fits[i].makesLine);
+        EXPECT_EQ(fit.lineLength, fits[i].lineLength);
+        EXPECT_EQ(fit.consumed, fits[i].consumed);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndFlags, ShapedLinesAgree,
+                         ::testing::Combine(::testing::Values(LONG{-20}, LONG{-9}), ::testing::Bool()));
+
 TEST_F(LineFittingTest, FitterWithoutAContextMeasuresNothing) {
   TextMeasurer measurer(nullptr);
   LineFitter fitter(measurer, AvailableLineWidth(), false);
@@ -472,9 +571,10 @@ TEST_F(LineFittingTest, FitterWithoutAContextMeasuresNothing) {
   EXPECT_TRUE(fitter.Fit(0, true).measured);
 }
 
-// FitLine measures only the first MaxLineCharacters units: the capped fit of the whole text is
-// the capped fit of those, also when a surrogate pair straddles the end of them.
-TEST_F(LineFittingTest, TheFirstNinetyNineUnitsGiveTheCappedFit) {
+// FitLine measures only the first MaxFitCharacters units: its line is the capped fit of the whole
+// text, also when a surrogate pair straddles the cap (NULs have no width; the rest has no break
+// character, so the line ends at the fit).
+TEST_F(LineFittingTest, TheFirstNinetyEightUnitsGiveTheCappedFit) {
   UseFont(-4);
   const std::u16string pair = u"\U0001D11E";
   for (int nuls = 90; nuls <= 100; ++nuls) {
@@ -482,13 +582,15 @@ TEST_F(LineFittingTest, TheFirstNinetyNineUnitsGiveTheCappedFit) {
       const std::u16string text = std::u16string(static_cast<std::size_t>(nuls), u'\0') + after;
       for (int width : {0, 3, 40, 100000}) {
         int whole = 0;
-        int first = 0;
         SIZE size{};
         GetTextExtentExPointW(dc(), text.data(), static_cast<int>(text.size()), width, &whole, nullptr, &size);
-        GetTextExtentExPointW(dc(), text.data(), std::min(static_cast<int>(text.size()), MaxLineCharacters), width,
-                              &first, nullptr, &size);
-        EXPECT_EQ(std::min(whole, MaxFitCharacters), std::min(first, MaxFitCharacters))
-            << nuls << " NULs, width " << width;
+        int capped = std::min(whole, MaxFitCharacters);
+        if (text[static_cast<std::size_t>(capped) - 1] >= 0xD800 &&
+            text[static_cast<std::size_t>(capped) - 1] <= 0xDBFF) {
+          --capped;
+        }
+        const LineFit fit = FitLine(dc(), text.data(), static_cast<int>(text.size()), width, false, true);
+        EXPECT_EQ(fit.lineLength, capped) << nuls << " NULs, width " << width;
       }
     }
   }
