@@ -285,6 +285,35 @@ TEST_F(ShapingTest, MeasurerFitsShapedTextAsTheContext) {
   }
 }
 
+// A word longer than the limit: its fit F draws within the limit, and the word cut short anywhere
+// after F fits F characters again or all of them, never another count. That holds only when the
+// width of each prefix a line may end with is that of the prefix shaped alone, whether taken from
+// the whole word's shaping (where HarfBuzz allows) or shaped again; the pagination sees a word
+// whole where the screen may see it cut short. Words of joining, stacking and marked letters
+// across the primary and fallback faces, without spaces.
+TEST_F(ShapingTest, WordCutShortAfterItsFitFitsTheSame) {
+  static const std::u16string kPool =
+      u"\u0628\u064A\u062A\u0644\u0627\u0643\u0645\u064E\u0651\u0915\u094D\u0937\u093F\u0940\u0E01\u0E34"
+      u"\u0E48\u0E32\u05E9\u05B8\u05C1\u4E2D\u6587\u0D15\u0D4D\u0D42abe\u0301\u200D\u2065";
+  std::mt19937 random(5);
+  for (int t = 0; t < 60; ++t) {
+    std::u16string text;
+    const std::size_t units = 1 + random() % 40;
+    while (text.size() < units) text += kPool[random() % kPool.size()];
+    const int width = Width(text);
+    for (int limit = 0; limit <= width; limit += 3) {
+      const int fit = Fit(text, limit);
+      SCOPED_TRACE(::testing::Message() << "word " << t << " limit " << limit << " fit " << fit);
+      EXPECT_LE(Width(std::u16string_view(text).substr(0, static_cast<std::size_t>(fit))), limit);
+      for (std::size_t cut = static_cast<std::size_t>(fit) + 1; cut <= text.size(); ++cut) {
+        const int again = Fit(std::u16string_view(text).substr(0, cut), limit);
+        EXPECT_TRUE(again == fit || again == static_cast<int>(cut)) << "cut " << cut << " fits " << again;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // A pagination worker measures shaped text while the screen draws it with the same font, which
 // meets the text first on those threads.
 TEST_F(ShapingTest, ShapedTextMeasuresAlikeOnOtherThreads) {

@@ -115,7 +115,8 @@ void AddCharacter(DeviceFont& font, std::u16string_view text, std::size_t i, boo
                   0,
                   font.Advance(c),
                   false,
-                  0};
+                  0,
+                  true};
   if (withGlyphs) {
     if (std::optional<char32_t> shown = DeviceFont::Shown(c)) {
       out.glyphs.push_back({font.Locate(*shown), 0, 0});
@@ -131,7 +132,8 @@ struct Item {
   std::size_t end;
   GlyphSource style;  // the face and its styling; the glyph is unused
   bool rightToLeft;
-  hb_script_t script;  // HB_SCRIPT_INVALID while only common characters were met
+  hb_script_t script;      // HB_SCRIPT_INVALID while only common characters were met
+  std::size_t scriptFrom;  // the unit that set `script`
 };
 
 bool SameStyle(const GlyphSource& a, const GlyphSource& b) {
@@ -170,14 +172,20 @@ std::vector<Item> Itemize(DeviceFont& font, std::u16string_view piece) {
       if (SameStyle(last.style, style) && last.rightToLeft == rightToLeft &&
           (!real || last.script == HB_SCRIPT_INVALID || last.script == script)) {
         last.end = end;
-        if (real) last.script = script;
+        if (real && last.script == HB_SCRIPT_INVALID) {
+          last.script = script;
+          last.scriptFrom = k;
+        }
         continue;
       }
     }
-    items.push_back({k, end, style, rightToLeft, real ? script : HB_SCRIPT_INVALID});
+    items.push_back({k, end, style, rightToLeft, real ? script : HB_SCRIPT_INVALID, k});
   }
   return items;
 }
+
+// The characters HarfBuzz looks at beyond an item's ends (HB_BUFFER_CONTEXT_LENGTH).
+constexpr std::size_t kContextUnits = 5;
 
 // Shapes the piece text[begin, end) alone and appends its clusters in logical order.
 void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, std::size_t end, HbBufferPtr& buffer,
@@ -203,11 +211,24 @@ void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, s
     // The glyphs come in visual order; a cluster's glyphs are together, placed from its left edge.
     for (unsigned g = 0; g < count;) {
       const std::uint32_t value = infos[g].cluster;
-      Cluster cluster{
-          static_cast<std::uint32_t>(begin + value), 0, static_cast<std::uint32_t>(out.glyphs.size()), 0, 0, true, 0};
+      // Shaping the piece up to the cluster gives its glyphs before it again when HarfBuzz says
+      // so, and when the items before it see the same text after them and this item's script was
+      // known before it.
+      const bool knownScript = item.script == HB_SCRIPT_INVALID || item.scriptFrom < value;
+      Cluster cluster{static_cast<std::uint32_t>(begin + value),
+                      0,
+                      static_cast<std::uint32_t>(out.glyphs.size()),
+                      0,
+                      0,
+                      true,
+                      0,
+                      value >= item.begin + kContextUnits && knownScript};
       int pen = 0;
       for (; g < count && infos[g].cluster == value; ++g) {
         const hb_glyph_position_t& position = positions[g];
+        if ((hb_glyph_info_get_glyph_flags(&infos[g]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) != 0) {
+          cluster.safeToBreak = false;
+        }
         out.glyphs.push_back({GlyphSource{item.style.face, infos[g].codepoint, item.style.embolden, item.style.oblique},
                               pen + Pixels(position.x_offset), Pixels(position.y_offset)});
         pen += Pixels(position.x_advance != 0 ? position.x_advance + bold : 0);
@@ -220,7 +241,7 @@ void ShapePiece(DeviceFont& font, std::u16string_view text, std::size_t begin, s
     if (clusters == out.clusters.end()) {
       // Nothing drawn (joiners alone): the units still need a cell.
       out.clusters.push_back({static_cast<std::uint32_t>(begin + item.begin), 0,
-                              static_cast<std::uint32_t>(out.glyphs.size()), 0, 0, true, 0});
+                              static_cast<std::uint32_t>(out.glyphs.size()), 0, 0, true, 0, false});
     } else {
       std::sort(clusters, out.clusters.end(), [](const Cluster& a, const Cluster& b) { return a.begin < b.begin; });
       // Characters the shaper dropped (joiners) belong to the cluster before them.
@@ -278,28 +299,43 @@ std::vector<DeviceFont::MeasuredCluster> PieceClusters(DeviceFont& font, std::u1
 // A line that ends inside a piece draws the piece's first characters as a piece of their own, so
 // each prefix a line may end with is measured alone: after every character but one that
 // continues the character before it. A prefix's width depends on nothing after it, so a text cut
-// short after a line measures that line as the whole text did.
+// short after a line measures that line as the whole text did. Where the piece's shaping may be
+// cut (Cluster::safeToBreak) the prefix is as wide as the piece's clusters before the cut, else it
+// is shaped again.
 DeviceFont::MeasuredPiece MeasureNewPiece(DeviceFont& font, std::u16string_view piece, HbBufferPtr& buffer) {
+  ShapedText whole;
+  ShapePiece(font, piece, 0, piece.size(), buffer, whole);
   DeviceFont::MeasuredPiece measured;
-  measured.clusters = PieceClusters(font, piece, buffer);
+  measured.clusters.reserve(whole.clusters.size());
+  for (const Cluster& cluster : whole.clusters) {
+    measured.clusters.push_back({cluster.end - cluster.begin, cluster.width});
+  }
   std::int64_t advances = 0;  // of the characters before the first that shapes
   bool shapes = false;
+  std::size_t next = 0;     // the first of the piece's clusters that does not begin before k
+  std::int64_t before = 0;  // the widths of the clusters before it
   for (std::size_t k = 0; k < piece.size();) {
     const char32_t c = CharAt(piece, k);
     shapes = shapes || NeedsShaping(c);
     if (!shapes) advances += font.Advance(c);
     k += UnitsAt(piece, k);
     if (k < piece.size() && Continues(CharAt(piece, k))) continue;
-    int width = 0;
+    for (; next < whole.clusters.size() && whole.clusters[next].begin < k; ++next) {
+      before += whole.clusters[next].width;
+    }
+    std::int64_t width = 0;
     if (!shapes) {
-      width = static_cast<int>(std::clamp<std::int64_t>(advances, INT_MIN, INT_MAX));
+      width = advances;
     } else if (k == piece.size()) {
-      width = Width(measured.clusters);
+      width = before;
+    } else if (next < whole.clusters.size() && whole.clusters[next].begin == k && whole.clusters[next].safeToBreak) {
+      width = before;
     } else {
       width = Width(PieceClusters(font, piece.substr(0, k), buffer));
     }
-    measured.widest = measured.ends.empty() ? width : std::max(measured.widest, width);
-    measured.ends.push_back({static_cast<std::uint32_t>(k), width});
+    const int clamped = static_cast<int>(std::clamp<std::int64_t>(width, INT_MIN, INT_MAX));
+    measured.widest = measured.ends.empty() ? clamped : std::max(measured.widest, clamped);
+    measured.ends.push_back({static_cast<std::uint32_t>(k), clamped});
   }
   return measured;
 }

@@ -48,6 +48,8 @@ struct Cluster {
   int width;
   bool shaped;  // by HarfBuzz; otherwise one character at its own advance
   int x;        // the cell's left edge once laid out on a line
+  // The text before the cluster, shaped alone, gives the glyphs before it again.
+  bool safeToBreak;
 };
 
 struct ShapedText {
