@@ -42,37 +42,27 @@ class FormatedDrawTest : public LayoutFontTest {
     FillRect(dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   }
 
-  static constexpr int kScreenWidth = 240;
-  int lineHeight_ = 0;
-};
-
-TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormalColours) {
-  const std::u16string text = u"word next";
-  struct Case {
-    int from, to;  // the mark; the line's end stands for `to` beyond it
-  } cases[] = {{0, 3}, {2, 6}, {5, 9}};
-  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.from);
+  // Draws `text` as a line, then again over an erased screen (as after a full repaint) with
+  // [from, to) marked: most pixels in the columns [left, right) take the highlight, every other
+  // pixel stays as the plain line drew it, and the context's colours are restored.
+  void ExpectMarkedBetween(std::u16string_view text, int from, int to, int left, int right) {
+    const std::u16string owned(text);
     ClearScreen();
     CFormatedLine line;
-    line.SetText(text.c_str());
+    line.SetText(owned.c_str());
     EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
     const std::vector<COLORREF> normal = Rows(0, lineHeight_);
 
     CSegmentsFormat format;
     format.SetColors(true);
-    ASSERT_EQ(line.SetSegmentFormat(c.from, c.to, format), 0);
-    // An erased line, as after a full repaint: the last marked character must still show.
+    ASSERT_EQ(line.SetSegmentFormat(from, to, format), 0);
     ClearScreen();
     EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
     const std::vector<COLORREF> marked = Rows(0, lineHeight_);
-    EXPECT_EQ(GetBkColor(dc()), kWhite) << "the context's colours are restored";
+    EXPECT_EQ(GetBkColor(dc()), kWhite);
     EXPECT_EQ(GetTextColor(dc()), RGB(0, 0, 0));
 
-    // Only the marked characters before the last change; the rest is drawn as it was.
-    const int left = Width(std::u16string_view(text).substr(0, c.from));
-    const int right = Width(std::u16string_view(text).substr(0, c.to - 1));
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
     int highlighted = 0;
     for (std::size_t i = 0; i < marked.size(); ++i) {
       const int x = static_cast<int>(i % kScreenWidth);
@@ -83,6 +73,22 @@ TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormal
       }
     }
     EXPECT_GT(highlighted, (right - left) * lineHeight_ / 2);
+  }
+
+  static constexpr int kScreenWidth = 240;
+  int lineHeight_ = 0;
+};
+
+TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormalColours) {
+  const std::u16string text = u"word next";
+  struct Case {
+    int from, to;  // the mark; the line's end stands for `to` beyond it
+  } cases[] = {{0, 3}, {2, 6}, {5, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    // Only the marked characters before the last change; the rest is drawn as it was.
+    ExpectMarkedBetween(text, c.from, c.to, Width(std::u16string_view(text).substr(0, c.from)),
+                        Width(std::u16string_view(text).substr(0, c.to - 1)));
   }
 }
 
@@ -103,33 +109,9 @@ TEST_F(FormatedDrawTest, HighlightOfAReorderedLineCoversTheCharactersWhereTheySt
       {"second arabic word, shown left of the first", joined, 4, 8, Width(u"."),
        Width(u".") + Width(joined.substr(4, 3))},
   };
-  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearScreen();
-    CFormatedLine line;
-    line.SetText(c.text.c_str());
-    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
-    const std::vector<COLORREF> normal = Rows(0, lineHeight_);
-
-    CSegmentsFormat format;
-    format.SetColors(true);
-    ASSERT_EQ(line.SetSegmentFormat(c.from, c.to, format), 0);
-    ClearScreen();
-    EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
-    const std::vector<COLORREF> marked = Rows(0, lineHeight_);
-    EXPECT_EQ(GetBkColor(dc()), kWhite);
-
-    int highlighted = 0;
-    for (std::size_t i = 0; i < marked.size(); ++i) {
-      const int x = static_cast<int>(i % kScreenWidth);
-      if (x >= c.left && x < c.right) {
-        highlighted += marked[i] == highlight;
-      } else {
-        EXPECT_EQ(marked[i], normal[i]) << "x " << x << ", y " << i / kScreenWidth;
-      }
-    }
-    EXPECT_GT(highlighted, (c.right - c.left) * lineHeight_ / 2);
+    ExpectMarkedBetween(c.text, c.from, c.to, c.left, c.right);
   }
 }
 
