@@ -36,7 +36,7 @@ inline constexpr std::int32_t kPdfPageTextVersion = 1;
 // A map made under other line rules, or from other page texts, forms other screens: the sum of the
 // two versions is the fingerprint's format, raised by either one's change, so such a map is never
 // used (format 1: the rules before line ends could join lines; 2: before pages without text read
-// as notes, and before text of the scripts that join or stack was measured as shaped).
+// as notes; 3: before text of the scripts that join or stack was measured shaped).
 inline constexpr std::int32_t kFingerprintFormat = kLineRulesVersion + kPdfPageTextVersion;
 // No real page map comes near this: 64 million integers.
 inline constexpr std::size_t kMaxCacheFileBytes = std::size_t{256} << 20;

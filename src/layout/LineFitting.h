@@ -59,8 +59,8 @@
 class TextMeasurer;
 
 // The version of the rule: a page map made under another forms other lines (the cache file's
-// fingerprint holds it).
-inline constexpr std::int32_t kLineRulesVersion = 2;
+// fingerprint holds it). 3: text of the scripts that join or stack is measured shaped.
+inline constexpr std::int32_t kLineRulesVersion = 3;
 
 inline constexpr int MaxLineCharacters = 99;
 inline constexpr int MaxFitCharacters = MaxLineCharacters - 1;
