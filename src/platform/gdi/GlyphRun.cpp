@@ -164,7 +164,7 @@ void DrawRun(Canvas& canvas, DeviceFont& font, const DrawState& state, int x, in
   if (!layout.shown.clusters.empty()) return;
 
   for (std::size_t i = 0; i < text.size(); i += UnitsAt(text, i)) {
-    const std::size_t after = i + (UnitsAt(text, i));
+    const std::size_t after = i + UnitsAt(text, i);
     const int penX = x + layout.starts[i];
     const int end = x + (after < text.size() ? layout.starts[after] : layout.width);
     if (penX - margin >= clip.right || end + margin <= clip.left) continue;
