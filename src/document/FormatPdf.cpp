@@ -127,7 +127,12 @@ CFormat_PDF::~CFormat_PDF() {
 
 int CFormat_PDF::OpenDocument() {
   if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
-  switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_)) {
+  const auto rebuilt = [this] {
+    ownXrefRebuilt_ = true;
+    xrefRebuilt_ = true;
+  };
+  switch (
+      OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_, false, rebuilt)) {
     case PdfOpenResult::Ok:
       break;
     case PdfOpenResult::Encrypted:
@@ -172,8 +177,16 @@ bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry
          OwnPosition(first) <= next.offset;
 }
 
+void CFormat_PDF::FollowXrefRebuild() {
+  if (!document_ || ownXrefRebuilt_ || !xrefRebuilt_.load()) return;
+  RebuildPdfXref(*document_);
+  ownXrefRebuilt_ = true;
+  pageTexts_.Clear();
+}
+
 int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out) {
   out.Clear();
+  FollowXrefRebuild();
   PageMapEntry first;
   PageMapEntry next;
   if (!ReadEntry(index, first) || !ReadEntry(index + 1, next)) return kScreenNotAvailable;
@@ -248,7 +261,9 @@ int CFormat_PDF::StartPagination() {
                        ignoreLineBreaks != 0 ? FoundRunningHeads() : RunningLines{},
                        [this] { return CancelRequested(); },
                        [this](const PageMapEntry& entry) { AddEntry(entry); },
-                       extractors};
+                       extractors,
+                       xrefRebuilt_.load(),
+                       [this] { xrefRebuilt_ = true; }};
   return StartWorker([this, job = std::move(job)] {
     workerState = kWorkerRunning;
     if (CancelRequested()) {
@@ -256,6 +271,13 @@ int CFormat_PDF::StartPagination() {
       return;
     }
     const PdfPaginationResult result = PaginatePdf(job);
+    // Pages read before a rebuild may read otherwise after it: the map is made again, every
+    // document rebuilt from the start.
+    if (!job.rebuildXref && xrefRebuilt_.load() && result != PdfPaginationResult::Cancelled) {
+      paginateAgain_ = true;
+      EndWorker(kPaginationCancelled);
+      return;
+    }
     switch (result) {
       case PdfPaginationResult::Complete:
       case PdfPaginationResult::CompleteWithoutText:
@@ -276,6 +298,10 @@ int CFormat_PDF::StartPagination() {
 int CFormat_PDF::OnPaginationDone() {
   const int result = CFormat_General::OnPaginationDone();
   if (result != 0) return result;
+  if (paginateAgain_.exchange(false)) {
+    FollowXrefRebuild();
+    return StartPagination();
+  }
   if (ReaderMovedDuringPagination()) return 0;
   currentPage = 0;
   if (paginationStatus.load() != kPaginationComplete) return 0;
@@ -304,6 +330,7 @@ const RunningLines& CFormat_PDF::FoundRunningHeads() {
   if (!runningHeads_) {
     // Found from a sample of pages spread over the document: a running head stands on most pages,
     // so it stands on most of the sample, and opening a long document costs a few pages more.
+    FollowXrefRebuild();
     std::vector<std::u16string> pages;
     const int sample = std::min(pdfPageCount_, kRunningHeadSamplePages);
     for (int i = 0; i < sample; ++i) {
@@ -321,6 +348,7 @@ int CFormat_PDF::ExportText(const WCHAR* path) {
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return kFileNotOpened;
   ExportTarget target{file};
+  FollowXrefRebuild();
   const bool extracted = ExtractPdfText(*document_, 1, pdfPageCount_, &WriteToFile, &target);
   const bool closed = CloseHandle(file) != FALSE;
   if (!extracted) return kOutOfMemory;

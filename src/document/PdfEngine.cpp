@@ -45,14 +45,24 @@ bool PdfEngineSettings::HasTextEncoding() const {
 void PdfDocumentDeleter::operator()(PDFDoc* document) const { delete document; }
 
 PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerPassword,
-                              const std::string& userPassword, PdfDocument& document) {
+                              const std::string& userPassword, PdfDocument& document, bool rebuildXref,
+                              const std::function<void()>& xrefRebuilt) {
   std::optional<GooString> owner;
   std::optional<GooString> user;
   if (!ownerPassword.empty()) owner.emplace(ownerPassword);
   if (!userPassword.empty()) user.emplace(userPassword);
-  document.reset(new PDFDoc(std::make_unique<GooString>(path), owner, user));
-  if (document->isOk()) return PdfOpenResult::Ok;
-  return document->getErrorCode() == errEncrypted ? PdfOpenResult::Encrypted : PdfOpenResult::NotParsed;
+  document.reset(new PDFDoc(std::make_unique<GooString>(path), owner, user, nullptr, xrefRebuilt));
+  if (!document->isOk()) {
+    return document->getErrorCode() == errEncrypted ? PdfOpenResult::Encrypted : PdfOpenResult::NotParsed;
+  }
+  if (rebuildXref) RebuildPdfXref(*document);
+  return PdfOpenResult::Ok;
+}
+
+void RebuildPdfXref(PDFDoc& document) {
+  XRef* xref = document.getXRef();
+  // Reading an object the table does not hold is what makes the engine rebuild it.
+  if (!xref->isXRefStream()) xref->fetch(xref->getNumObjects(), 0);
 }
 
 int PdfPageCount(PDFDoc& document) { return document.getNumPages(); }

@@ -2,6 +2,7 @@
 // with passwords, and the text of a range of pages. Engine types stay behind this header.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,18 @@ enum class PdfOpenResult { Ok, Encrypted, NotParsed };
 
 // Opens `path` (narrow, as the file system names it) with the owner and user passwords; an empty
 // password is not passed. Fills `document` even when it is not usable.
+//
+// The engine reads a damaged document's objects through its cross-reference table until it misses
+// one, then rebuilds the table from the file, once: pages read before and after may then give
+// other text, and two documents of the same file read in another order differ. `xrefRebuilt` is
+// called (on the reading thread) when this document rebuilds its table; with `rebuildXref` it is
+// rebuilt at once, so that it reads as every document of that file does once rebuilt.
 PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerPassword,
-                              const std::string& userPassword, PdfDocument& document);
+                              const std::string& userPassword, PdfDocument& document, bool rebuildXref = false,
+                              const std::function<void()>& xrefRebuilt = {});
+// Rebuilds the cross-reference table of an open document now, unless it was rebuilt already or is
+// a cross-reference stream (which the engine never rebuilds once open).
+void RebuildPdfXref(PDFDoc& document);
 int PdfPageCount(PDFDoc& document);
 
 using PdfTextSink = void (*)(void* stream, const char* text, int length);

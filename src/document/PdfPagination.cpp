@@ -216,7 +216,8 @@ class ParallelExtraction {
 
   void Help() {
     PdfDocument document;
-    if (OpenPdfDocument(job_.path, job_.ownerPassword, job_.userPassword, document) != PdfOpenResult::Ok) {
+    if (OpenPdfDocument(job_.path, job_.ownerPassword, job_.userPassword, document, job_.rebuildXref,
+                        job_.xrefRebuilt) != PdfOpenResult::Ok) {
       Fail();
       return;
     }
@@ -367,7 +368,8 @@ int PdfExtractorCount(int requested, int pages) {
 
 PdfPaginationResult PaginatePdf(const PdfPaginationJob& job) {
   PdfDocument document;
-  if (OpenPdfDocument(job.path, job.ownerPassword, job.userPassword, document) != PdfOpenResult::Ok) {
+  if (OpenPdfDocument(job.path, job.ownerPassword, job.userPassword, document, job.rebuildXref, job.xrefRebuilt) !=
+      PdfOpenResult::Ok) {
     return PdfPaginationResult::Failed;
   }
   const int pages = PdfPageCount(*document);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "document/FormatPdf.h"
+#include "document/PdfEngine.h"
 #include "document/SourceFixture.h"
 #include "layout/LineFitting.h"
 #include "platform/codepage.h"
@@ -146,6 +147,42 @@ TEST_F(FormatPdfTest, RejectsAMissingNameAndDamagedDocuments) {
     EXPECT_EQ(OpenPdf(path)->openStatus, kDocumentNotParsed);
   }
   EXPECT_EQ(OpenPdf(Folder() / "missing.pdf")->openStatus, kDocumentNotParsed);
+}
+
+// A damaged document whose objects 6 and 8 were renumbered 5 and 6: the engine reads page 1 as
+// written until it misses object 6, then rebuilds its table from the file and reads page 1's
+// contents as the later object 5, a page. A source that had rebuilt its own table before the
+// pagination, or whose pagination rebuilt one midway, read other page texts than its page map
+// counted: screens were missing. Every reader now reads the document rebuilt.
+TEST_F(FormatPdfTest, DamagedDocumentReadsAsItsRebuiltTableEverywhere) {
+  const auto written = WritePdf("whole.pdf", {ShortLines(3), ShortLines(2, 3), ShortLines(4, 5), ShortLines(1, 9)});
+  std::string bytes = ReadWhole(written);
+  for (const auto& [from, to] : {std::pair{"6 0 obj", "5 0 obj"}, std::pair{"8 0 obj", "6 0 obj"}}) {
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, 7, to);
+  }
+  const auto path = Folder() / "renumbered.pdf";
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  const PdfEngineSettings engine;
+  PdfDocument rebuilt;
+  ASSERT_EQ(OpenPdfDocument(path.string(), "", "", rebuilt, true), PdfOpenResult::Ok);
+  std::string expected;
+  for (int page = 1; page <= PdfPageCount(*rebuilt); ++page) {
+    ASSERT_NE(ExtractPdfPage(*rebuilt, page, &AppendToString, &expected), PdfPageText::Failed);
+  }
+  for (int extractors : {1, 3}) {
+    SCOPED_TRACE(extractors);
+    auto source = OpenPdf(path);
+    ASSERT_EQ(source->openStatus, 0);
+    source->extractors = extractors;
+    source->SetFont(kSans14);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+    for (int i = 0; i < source->pageCount.load(); ++i) EXPECT_NE(source->GetScreen(i), nullptr) << "screen " << i;
+    EXPECT_EQ(ReadAllScreens().text, expected);
+  }
 }
 
 TEST_F(FormatPdfTest, DocumentWithoutPagesHasNoScreens) {

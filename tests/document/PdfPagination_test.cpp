@@ -103,7 +103,9 @@ class PdfPaginationTest : public SourceTest {
                          RunningLines{},
                          [] { return false; },
                          [&entries](const PageMapEntry& e) { entries.emplace_back(e.page, e.offset, e.ownOffset); },
-                         extractors};
+                         extractors,
+                         false,
+                         {}};
     return job;
   }
 
