@@ -278,6 +278,14 @@ int Width(const std::vector<DeviceFont::MeasuredCluster>& clusters) {
   return static_cast<int>(std::clamp<std::int64_t>(width, INT_MIN, INT_MAX));
 }
 
+// The units and widths of shaped clusters.
+std::vector<DeviceFont::MeasuredCluster> UnitsAndWidths(const ShapedText& shaped) {
+  std::vector<DeviceFont::MeasuredCluster> clusters;
+  clusters.reserve(shaped.clusters.size());
+  for (const Cluster& cluster : shaped.clusters) clusters.push_back({cluster.end - cluster.begin, cluster.width});
+  return clusters;
+}
+
 // The clusters of `text` drawn as a piece of its own: shaped when a character of it needs
 // shaping, else a cluster per character at its advance.
 std::vector<DeviceFont::MeasuredCluster> PieceClusters(DeviceFont& font, std::u16string_view text,
@@ -291,9 +299,7 @@ std::vector<DeviceFont::MeasuredCluster> PieceClusters(DeviceFont& font, std::u1
   }
   ShapedText shaped;
   ShapePiece(font, text, 0, text.size(), buffer, shaped);
-  clusters.reserve(shaped.clusters.size());
-  for (const Cluster& cluster : shaped.clusters) clusters.push_back({cluster.end - cluster.begin, cluster.width});
-  return clusters;
+  return UnitsAndWidths(shaped);
 }
 
 // A line that ends inside a piece draws the piece's first characters as a piece of their own, so
@@ -306,10 +312,7 @@ DeviceFont::MeasuredPiece MeasureNewPiece(DeviceFont& font, std::u16string_view 
   ShapedText whole;
   ShapePiece(font, piece, 0, piece.size(), buffer, whole);
   DeviceFont::MeasuredPiece measured;
-  measured.clusters.reserve(whole.clusters.size());
-  for (const Cluster& cluster : whole.clusters) {
-    measured.clusters.push_back({cluster.end - cluster.begin, cluster.width});
-  }
+  measured.clusters = UnitsAndWidths(whole);
   std::int64_t advances = 0;  // of the characters before the first that shapes
   bool shapes = false;
   std::size_t next = 0;     // the first of the piece's clusters that does not begin before k
