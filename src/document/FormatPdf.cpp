@@ -127,12 +127,8 @@ CFormat_PDF::~CFormat_PDF() {
 
 int CFormat_PDF::OpenDocument() {
   if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
-  const auto rebuilt = [this] {
-    ownXrefRebuilt_ = true;
-    xrefRebuilt_ = true;
-  };
-  switch (
-      OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_, false, rebuilt)) {
+  switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_, false,
+                          [this] { xrefRebuilt_ = true; })) {
     case PdfOpenResult::Ok:
       break;
     case PdfOpenResult::Encrypted:
@@ -179,9 +175,20 @@ bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry
 
 void CFormat_PDF::FollowXrefRebuild() {
   if (!document_ || ownXrefRebuilt_ || !xrefRebuilt_.load()) return;
-  RebuildPdfXref(*document_);
   ownXrefRebuilt_ = true;
   pageTexts_.Clear();
+  runningHeads_.reset();
+  // A document keeps what it read before its table was rebuilt (its page count and page tree among
+  // it), so it is opened again and rebuilt at once, as a pagination's documents are.
+  PdfDocument rebuilt;
+  if (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), rebuilt, true) !=
+      PdfOpenResult::Ok) {
+    // The file changed since it was opened: the open document is the nearest reading left.
+    RebuildPdfXref(*document_);
+    return;
+  }
+  document_ = std::move(rebuilt);
+  pdfPageCount_ = ::PdfPageCount(*document_);
 }
 
 int CFormat_PDF::ExtractScreenText(int index, CTextBufor& out) {

@@ -111,11 +111,11 @@ class CFormat_PDF final : public CFormat_General {
   // A document of this file has rebuilt its cross-reference table (PdfEngine.h): the source's own,
   // or one of a pagination's, on its thread.
   std::atomic<bool> xrefRebuilt_{false};
-  bool ownXrefRebuilt_ = false;  // document_ has
+  bool ownXrefRebuilt_ = false;  // document_ was opened rebuilt
   // The pagination that ended read the pages partly before a rebuild: it is made again.
   std::atomic<bool> paginateAgain_{false};
-  // Brings document_ to a rebuilt table once any document of the file has one, forgetting the page
-  // texts read before.
+  // Opens document_ again with a rebuilt table once any document of the file has rebuilt one,
+  // forgetting the page count, page texts and running heads read before.
   void FollowXrefRebuild();
   // Written by the worker before it reports its end.
   std::atomic<bool> withoutText_{false};

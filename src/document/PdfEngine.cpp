@@ -55,6 +55,9 @@ PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerP
   if (!document->isOk()) {
     return document->getErrorCode() == errEncrypted ? PdfOpenResult::Encrypted : PdfOpenResult::NotParsed;
   }
+  // Every document reads its page count first, so the count read before a rebuild stays that
+  // document's count: one rebuilt at once reads it the same way.
+  document->getNumPages();
   if (rebuildXref) RebuildPdfXref(*document);
   return PdfOpenResult::Ok;
 }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "document/FormatPdf.h"
 #include "document/PdfEngine.h"
@@ -149,39 +151,48 @@ TEST_F(FormatPdfTest, RejectsAMissingNameAndDamagedDocuments) {
   EXPECT_EQ(OpenPdf(Folder() / "missing.pdf")->openStatus, kDocumentNotParsed);
 }
 
-// A damaged document whose objects 6 and 8 were renumbered 5 and 6: the engine reads page 1 as
-// written until it misses object 6, then rebuilds its table from the file and reads page 1's
-// contents as the later object 5, a page. A source that had rebuilt its own table before the
-// pagination, or whose pagination rebuilt one midway, read other page texts than its page map
-// counted: screens were missing. Every reader now reads the document rebuilt.
+// Damaged documents whose objects were renumbered, so the engine rebuilds its table from the file
+// once it misses one: with objects 6 and 8 renumbered 5 and 6 it misses 6 reading page 1's
+// contents, and then reads them as the later object 5, a page; with object 6 renumbered 1 it
+// misses 6 counting the pages, and the rebuilt table takes the later object 1, a page, for the
+// catalog. A source that had rebuilt its own table before the pagination, or whose pagination
+// rebuilt one midway, read other page texts (or another page count) than its page map counted:
+// screens were missing. Every reader now reads the document rebuilt, its pages counted first.
 TEST_F(FormatPdfTest, DamagedDocumentReadsAsItsRebuiltTableEverywhere) {
   const auto written = WritePdf("whole.pdf", {ShortLines(3), ShortLines(2, 3), ShortLines(4, 5), ShortLines(1, 9)});
-  std::string bytes = ReadWhole(written);
-  for (const auto& [from, to] : {std::pair{"6 0 obj", "5 0 obj"}, std::pair{"8 0 obj", "6 0 obj"}}) {
-    const std::size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    bytes.replace(at, 7, to);
-  }
-  const auto path = Folder() / "renumbered.pdf";
-  std::ofstream(path, std::ios::binary) << bytes;
+  using Renumbering = std::vector<std::pair<const char*, const char*>>;
+  for (const Renumbering& renumbering : {Renumbering{{"6 0 obj", "5 0 obj"}, {"8 0 obj", "6 0 obj"}},
+                                         Renumbering{{"6 0 obj", "1 0 obj"}}}) {
+    std::string bytes = ReadWhole(written);
+    for (const auto& [from, to] : renumbering) {
+      const std::size_t at = bytes.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      bytes.replace(at, 7, to);
+    }
+    const auto path = Folder() / "renumbered.pdf";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
-  const PdfEngineSettings engine;
-  PdfDocument rebuilt;
-  ASSERT_EQ(OpenPdfDocument(path.string(), "", "", rebuilt, true), PdfOpenResult::Ok);
-  std::string expected;
-  for (int page = 1; page <= PdfPageCount(*rebuilt); ++page) {
-    ASSERT_NE(ExtractPdfPage(*rebuilt, page, &AppendToString, &expected), PdfPageText::Failed);
-  }
-  for (int extractors : {1, 3}) {
-    SCOPED_TRACE(extractors);
-    auto source = OpenPdf(path);
-    ASSERT_EQ(source->openStatus, 0);
-    source->extractors = extractors;
-    source->SetFont(kSans14);
-    ASSERT_TRUE(WaitForPagination());
-    ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
-    for (int i = 0; i < source->pageCount.load(); ++i) EXPECT_NE(source->GetScreen(i), nullptr) << "screen " << i;
-    EXPECT_EQ(ReadAllScreens().text, expected);
+    const PdfEngineSettings engine;
+    PdfDocument rebuilt;
+    ASSERT_EQ(OpenPdfDocument(path.string(), "", "", rebuilt, true), PdfOpenResult::Ok);
+    const int pages = PdfPageCount(*rebuilt);
+    std::string expected;
+    for (int page = 1; page <= pages; ++page) {
+      ASSERT_NE(ExtractPdfPage(*rebuilt, page, &AppendToString, &expected), PdfPageText::Failed);
+    }
+    for (int extractors : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << renumbering.front().second << ", " << extractors << " extractors");
+      auto source = OpenPdf(path);
+      ASSERT_EQ(source->openStatus, 0);
+      source->extractors = extractors;
+      source->SetFont(kSans14);
+      ASSERT_TRUE(WaitForPagination());
+      ASSERT_EQ(source->paginationStatus.load(), kPaginationComplete);
+      EXPECT_EQ(source->PdfPageCount(), pages);
+      ASSERT_GE(source->pageCount.load(), 1);
+      for (int i = 0; i < source->pageCount.load(); ++i) EXPECT_NE(source->GetScreen(i), nullptr) << "screen " << i;
+      EXPECT_EQ(ReadAllScreens().text, expected);
+    }
   }
 }
 
