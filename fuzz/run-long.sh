@@ -20,6 +20,8 @@ seconds="$(awk -v hours="$2" 'BEGIN { if (hours !~ /^[0-9]*\.?[0-9]+$/ || hours 
   exit 2
 }
 target="build/fuzz/fuzz/${name}_fuzz"
+# Leaks the sanitizer cannot see through fontconfig are not findings (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
