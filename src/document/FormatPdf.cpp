@@ -125,10 +125,14 @@ CFormat_PDF::~CFormat_PDF() {
   StopWorker();
 }
 
+PdfOpenResult CFormat_PDF::OpenEngineDocument(PdfDocument& document, bool rebuildXref) {
+  return OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document, rebuildXref,
+                         [this] { xrefRebuilt_ = true; });
+}
+
 int CFormat_PDF::OpenDocument() {
   if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
-  switch (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document_, false,
-                          [this] { xrefRebuilt_ = true; })) {
+  switch (OpenEngineDocument(document_, false)) {
     case PdfOpenResult::Ok:
       break;
     case PdfOpenResult::Encrypted:
@@ -181,8 +185,7 @@ void CFormat_PDF::FollowXrefRebuild() {
   // A document keeps what it read before its table was rebuilt (its page count and page tree among
   // it), so it is opened again and rebuilt at once, as a pagination's documents are.
   PdfDocument rebuilt;
-  if (OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), rebuilt, true) !=
-      PdfOpenResult::Ok) {
+  if (OpenEngineDocument(rebuilt, true) != PdfOpenResult::Ok) {
     // The file changed since it was opened: the open document is the nearest reading left.
     RebuildPdfXref(*document_);
     return;

@@ -89,6 +89,8 @@ class CFormat_PDF final : public CFormat_General {
   int extractors = 0;
 
  private:
+  // Opens this source's file with its passwords; a rebuild of its table sets xrefRebuilt_.
+  [[nodiscard]] PdfOpenResult OpenEngineDocument(PdfDocument& document, bool rebuildXref);
   [[nodiscard]] int OpenDocument();
   CacheUse LoadCache();
   const RunningLines& FoundRunningHeads();

@@ -35,9 +35,9 @@ struct PdfPaginationJob {
   // (std::thread::hardware_concurrency, at least 1); 1 for the calling thread alone. Never more
   // than the document has pages.
   int extractors = 0;
-  // Every document of the pagination rebuilds its cross-reference table as it opens (the source's
-  // own was rebuilt: OpenPdfDocument); `xrefRebuilt` is called, on the extracting thread, when one
-  // rebuilds it while the pagination reads it.
+  // Every document of the pagination rebuilds its cross-reference table as it opens (a document of
+  // the file has rebuilt it: OpenPdfDocument); `xrefRebuilt` is called, on the extracting thread,
+  // when one rebuilds it while the pagination reads it.
   bool rebuildXref = false;
   std::function<void()> xrefRebuilt;
 };
