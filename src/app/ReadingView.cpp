@@ -111,7 +111,8 @@ int CFolianApp::GotoScreen(int number) {
 // Up and Down move the line highlight, which line playback moves too; past the screen's edge they
 // turn the screen, which then gets playback's whole time.
 int CFolianApp::NextLine() {
-  int line = MarkedLine;
+  // With no highlight on the screen (a screen just turned to), Down marks its first line.
+  int line = Screen.HasMark(MarkedLine) ? MarkedLine : -1;
   if (Screen.MarkNextLine(line)) {
     MarkedLine = line;
   } else {
@@ -126,7 +127,8 @@ int CFolianApp::NextLine() {
 }
 
 int CFolianApp::PreviousLine() {
-  int line = MarkedLine;
+  // With no highlight on the screen, Up marks its last line.
+  int line = Screen.HasMark(MarkedLine) ? MarkedLine : Screen.LineCount();
   if (Screen.MarkPreviousLine(line)) {
     MarkedLine = line;
   } else {

@@ -97,6 +97,8 @@ bool StartViewer(HINSTANCE instance, LPWSTR commandLine, int showCommand) {
     EndViewer();
     return false;
   }
+  // A viewer killed with "Backlight On" left the device's settings overridden.
+  RecoverBacklightKeeper();
   if (hasCommandLine) {
     OpenFromOutside(CMyString(path.c_str()));
   } else {

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "platform/registry.h"
+#include "platform/system.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -23,12 +25,13 @@ SavedSetting Mode{kScreenSaverKey, u"Mode", 1, std::nullopt, false, std::nullopt
 
 class OpenKey {
  public:
-  explicit OpenKey(const WCHAR* path) {
+  // Creates the key unless told to open only one that exists.
+  explicit OpenKey(const WCHAR* path, bool create = true) {
     DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, kKeeperAccess, nullptr, &key_,
-                        &disposition) != ERROR_SUCCESS) {
-      key_ = nullptr;
-    }
+    const LONG result = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 kKeeperAccess, nullptr, &key_, &disposition)
+                               : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, kKeeperAccess, &key_);
+    if (result != ERROR_SUCCESS) key_ = nullptr;
   }
   ~OpenKey() {
     if (key_ != nullptr) RegCloseKey(key_);
@@ -39,18 +42,34 @@ class OpenKey {
   explicit operator bool() const { return key_ != nullptr; }
 
   std::optional<DWORD> Read(const WCHAR* name) const {
+    const std::optional<std::optional<DWORD>> value = ReadRecord(name);
+    return value ? *value : std::nullopt;
+  }
+
+  // A value of four bytes, or an empty one (what stands for a value that was missing); none when
+  // there is no such value.
+  std::optional<std::optional<DWORD>> ReadRecord(const WCHAR* name) const {
     DWORD data = 0;
     DWORD size = sizeof(data);
     DWORD type = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS ||
-        size != sizeof(data)) {
+    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS) {
       return std::nullopt;
     }
-    return data;
+    if (size == 0) return std::optional<DWORD>{};
+    if (size != sizeof(data)) return std::nullopt;
+    return std::optional<DWORD>{data};
   }
 
   void Write(const WCHAR* name, DWORD data) const {
     RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+  }
+
+  void WriteRecord(const WCHAR* name, std::optional<DWORD> data) const {
+    if (data) {
+      Write(name, *data);
+    } else {
+      RegSetValueExW(key_, name, 0, REG_NONE, nullptr, 0);
+    }
   }
 
   void Delete(const WCHAR* name) const { RegDeleteValueW(key_, name); }
@@ -64,8 +83,27 @@ void KeepOn(SavedSetting& setting) {
   if (!key) return;
   setting.saved = key.Read(setting.value);
   if (setting.fallback && setting.saved == setting.keptOnValue) setting.saved = setting.fallback;
+  {
+    // Kept, and saved when the key closes, before the device's value changes.
+    const OpenKey record(kBacklightRecordKey);
+    if (record) record.WriteRecord(setting.value, setting.saved);
+  }
   key.Write(setting.value, setting.keptOnValue);
   setting.keptOn = true;
+}
+
+void ForgetRecord(const SavedSetting& setting) {
+  const OpenKey record(kBacklightRecordKey);
+  if (record) record.Delete(setting.value);
+}
+
+// Puts a value the keeper read back: a value that was not there is deleted again.
+void PutBack(const OpenKey& key, const SavedSetting& setting, std::optional<DWORD> value) {
+  if (value) {
+    key.Write(setting.value, *value);
+  } else {
+    key.Delete(setting.value);
+  }
 }
 
 // Puts back what the switch-on found, a value that was not there included: a value the keeper
@@ -74,17 +112,43 @@ void Restore(SavedSetting& setting) {
   if (!setting.keptOn) return;
   const OpenKey key(setting.key);
   if (!key) return;
-  if (setting.saved) {
-    key.Write(setting.value, *setting.saved);
-  } else {
-    key.Delete(setting.value);
-  }
+  PutBack(key, setting, setting.saved);
   setting.keptOn = false;
+  ForgetRecord(setting);
+}
+
+void Recover(SavedSetting& setting) {
+  std::optional<std::optional<DWORD>> recorded;
+  {
+    const OpenKey record(kBacklightRecordKey, false);
+    if (!record) return;
+    recorded = record.ReadRecord(setting.value);
+  }
+  if (!recorded) return;
+  // A value the user set since then is theirs; only the keeper's own is undone.
+  const OpenKey key(setting.key, false);
+  if (key && key.Read(setting.value) == setting.keptOnValue) PutBack(key, setting, *recorded);
+  setting.keptOn = false;
+  ForgetRecord(setting);
+}
+
+// The process whose keeper wrote the record: while it runs, the record is its own.
+constexpr const WCHAR* kRecordOwner = u"Owner";
+
+void SetRecordOwner(bool on) {
+  const OpenKey record(kBacklightRecordKey);
+  if (!record) return;
+  if (on) {
+    record.Write(kRecordOwner, GetCurrentProcessId());
+  } else {
+    record.Delete(kRecordOwner);
+  }
 }
 
 }  // namespace
 
 void SetBacklightKeeper(BOOL on) {
+  if (on) SetRecordOwner(true);
   for (SavedSetting* setting : {&Timeout, &Mode}) {
     if (on) {
       KeepOn(*setting);
@@ -92,4 +156,18 @@ void SetBacklightKeeper(BOOL on) {
       Restore(*setting);
     }
   }
+  if (!on) SetRecordOwner(false);
+}
+
+void RecoverBacklightKeeper() {
+  std::optional<DWORD> owner;
+  {
+    const OpenKey record(kBacklightRecordKey, false);
+    if (!record) return;
+    owner = record.Read(kRecordOwner);
+  }
+  // Another viewer that keeps the display lit now still needs its values.
+  if (owner && *owner != GetCurrentProcessId() && IsProcessRunning(*owner)) return;
+  for (SavedSetting* setting : {&Timeout, &Mode}) Recover(*setting);
+  SetRecordOwner(false);
 }

@@ -15,4 +15,9 @@ inline constexpr const WCHAR* kScreenSaverKey = u"ControlPanel\\ScreenSaver";
 
 // On: records "BatteryTimeout" and "Mode" and writes KeepOnTimeout and 1. Off: writes back the
 // values that the last switch-on read (0 included); a value it could not read stays as it is.
+// What a switch-on read is also kept in the viewer's settings until the switch-off.
 void SetBacklightKeeper(BOOL on);
+
+// At start: a record left by a viewer that ended with the keeper on (killed) puts the values it
+// read back, where the device still holds the keeper's own; the record is removed either way.
+void RecoverBacklightKeeper();

@@ -18,11 +18,13 @@ void CFormatedLine::SetSingleFormat(bool highlight) {
   bounds_[1] = length_;
   segmentCount_ = 1;
   segments_[0].SetColors(highlight);
+  markedThroughEnd_ = highlight;
 }
 
 int CFormatedLine::SetSegmentFormat(int from, int to, const CSegmentsFormat& format) {
   if (from > to) std::swap(from, to);
   from = std::max(from, 0);
+  const bool throughEnd = to > length_;
   if (to > length_ - 1) to = length_;
   if (length_ == 0 || from == to) return 0;
   if (from > to) return -2;  // both ends before the line or both beyond it
@@ -40,7 +42,18 @@ int CFormatedLine::SetSegmentFormat(int from, int to, const CSegmentsFormat& for
   }
   if (splitTo) InsertBound(e, to);
   std::fill(segments_ + s, segments_ + e, format);
+  if (e == segmentCount_) markedThroughEnd_ = throughEnd;
   return 0;
+}
+
+int CFormatedLine::ColouredCount(int index) const {
+  const int count = bounds_[index + 1] - bounds_[index];
+  const CSegmentsFormat& segment = segments_[index];
+  const bool highlighted = segment.BackColor() != segment.SavedBackColor();
+  if (!highlighted || (index == segmentCount_ - 1 && markedThroughEnd_)) return count;
+  // A mark ends on the delimiter after its word; that last character keeps the colours the
+  // context had, so the highlight stops at the word itself.
+  return std::max(count - 1, 0);
 }
 
 void CFormatedLine::InsertBound(int index, int position) {

@@ -27,14 +27,17 @@ class CFormatedLine {
   void SetSingleFormat(bool highlight);
 
   // Gives the characters from..to (to excluded; the two are ordered, to beyond the last character
-  // means the end of the line) the colours of format, splitting the segments at from and to.
+  // means the end of the line) the colours of format, splitting the segments at from and to. A
+  // highlight whose to lies beyond the line's end covers the line's last character too: there is
+  // no delimiter after it to leave plain.
   // Returns 0, or -2 with the line unchanged when the range lies outside the line or would need
   // more than MaxSegments segments.
   int SetSegmentFormat(int from, int to, const CSegmentsFormat& format);
 
   // Draws the segments side by side from (left, top), each in its colours, and returns the line's
   // height. A highlighted segment (its background differs from the context's) is drawn without its
-  // last character, whose cell keeps what was there, and the next segment starts after that cell.
+  // last character, whose cell keeps what was there, and the next segment starts after that cell;
+  // the last segment of a line highlighted through its end is drawn whole.
   // A line that is shaped or reads partly right to left is drawn whole, once per colour, clipped
   // to the cells of the characters in that colour, so that its glyphs join and stand where they
   // stand in the whole line.
@@ -57,10 +60,14 @@ class CFormatedLine {
   void InsertBound(int index, int position);
   // Draw for a line whose cells (GetTextCellsW) are not in reading order.
   int DrawReordered(HDC dc, int top, int left, const int* lefts, const int* rights);
+  // How many characters of segment index are drawn in its own colours.
+  int ColouredCount(int index) const;
 
   WCHAR text_[MaxLineCharacters + 1];
   int length_ = 0;
   int bounds_[MaxSegments + 1];
   int segmentCount_ = 0;
   CSegmentsFormat segments_[MaxSegments];
+  // The last segment was marked through the line's end (a whole line, or a mark that runs on).
+  bool markedThroughEnd_ = false;
 };

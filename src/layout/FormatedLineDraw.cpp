@@ -57,10 +57,7 @@ int CFormatedLine::Draw(HDC dc, int top, int left) {
     segment.Select(dc);
     const WCHAR* start = text_ + bounds_[i];
     const int count = bounds_[i + 1] - bounds_[i];
-    // A mark ends on the delimiter after its word; that last character keeps the colours the
-    // context had, so the highlight stops at the word itself.
-    const bool highlighted = segment.BackColor() != segment.SavedBackColor();
-    const int marked = highlighted ? std::max(count - 1, 0) : count;
+    const int marked = ColouredCount(i);
 
     const SIZE size = Extent(dc, start, marked);
     DrawCells(dc, start, marked, left, top, size);
@@ -84,9 +81,7 @@ int CFormatedLine::DrawReordered(HDC dc, int top, int left, const int* lefts, co
   for (int i = 0; i < segmentCount_; ++i) {
     CSegmentsFormat& segment = segments_[i];
     segment.Select(dc);
-    const int count = bounds_[i + 1] - bounds_[i];
-    const bool highlighted = segment.BackColor() != segment.SavedBackColor();
-    const int marked = bounds_[i] + (highlighted ? std::max(count - 1, 0) : count);
+    const int marked = bounds_[i] + ColouredCount(i);
     DrawUnitCells(dc, text_, length_, lefts, rights, bounds_[i], marked, left, top, height);
     segment.Restore(dc);
     DrawUnitCells(dc, text_, length_, lefts, rights, marked, bounds_[i + 1], left, top, height);

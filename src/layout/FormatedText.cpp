@@ -63,19 +63,23 @@ void CFormatedText::MarkRange(int from, int to) {
   for (int i = 0; i < lineCount_; ++i) {
     CFormatedLine& line = lines_[i];
     const int length = line.Length();
-    const bool holdsTo = to - lineStart >= 0 && to - lineStart < length;
-    if (!started && from - lineStart >= 0 && from - lineStart < length) {
+    const int lineFrom = from - lineStart;
+    const int lineTo = to - lineStart;
+    lineStart += length;
+    if (!started) {
+      if (lineFrom < 0 || lineFrom >= length) continue;
       started = true;
-      if (holdsTo) {
-        line.SetSegmentFormat(from - lineStart, to - lineStart, highlight);
-        return;
-      }
-      line.SetSegmentFormat(from - lineStart, length, highlight);
-    } else if (started && holdsTo) {
-      line.SetSegmentFormat(0, to - lineStart, highlight);
+    } else if (lineTo <= 1) {
+      // Only the plain delimiter of the mark would fall on this line.
       return;
     }
-    lineStart += length;
+    const int markFrom = std::max(lineFrom, 0);
+    if (lineTo <= length) {
+      line.SetSegmentFormat(markFrom, lineTo, highlight);
+      return;
+    }
+    // The range runs on past this line: its last character is part of the mark.
+    line.SetSegmentFormat(markFrom, length + 1, highlight);
   }
 }
 
@@ -125,6 +129,16 @@ bool CFormatedText::MarkPreviousLine(int& line) {
   line = current - 1;
   lines_[line].SetSingleFormat(true);
   return true;
+}
+
+bool CFormatedText::HasMark(int line) const {
+  if (line < 0 || line >= lineCount_) return false;
+  const CFormatedLine& marked = lines_[line];
+  for (int i = 0; i < marked.SegmentCount(); ++i) {
+    const CSegmentsFormat& segment = marked.Segment(i);
+    if (segment.BackColor() != segment.SavedBackColor()) return true;
+  }
+  return false;
 }
 
 int CFormatedText::LaidOutPosition(int position) const {

@@ -41,8 +41,10 @@ class CFormatedText {
   // character the layout skipped or used to end a line maps to the start of the next line; -1 for
   // a position past the last line.
   int LaidOutPosition(int position) const;
-  // Highlights from..to of the concatenated line texts: the tail of the line holding from and the
-  // head of the line holding to; lines between them are left as they are.
+  // Highlights from..to of the concatenated line texts: the tail of the line holding from, the
+  // lines between whole and the head of the line holding to. As for a line's segments, the
+  // character before to is the mark's plain delimiter; a line the range runs past is marked to
+  // its last character.
   void MarkRange(int from, int to);
   // One normal segment again on line, or on every line when line is negative; a line at or beyond
   // the line count is left alone.
@@ -56,6 +58,8 @@ class CFormatedText {
   // line.
   bool MarkNextLine(int& line);
   bool MarkPreviousLine(int& line);
+  // Whether line is one of the laid-out lines and shows a highlight.
+  bool HasMark(int line) const;
 
  private:
   CFormatedLine lines_[MaxScreenLines];

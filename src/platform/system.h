@@ -33,6 +33,10 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR name);
 BOOL FreeLibrary(HMODULE module);
 int MulDiv(int number, int numerator, int denominator);
 
+DWORD GetCurrentProcessId();
+// A device extension: whether a process of that id runs (any user's; a zombie counts as ended).
+BOOL IsProcessRunning(DWORD processId);
+
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
 inline constexpr UINT MB_YESNO = 0x00000004;

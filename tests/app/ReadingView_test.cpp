@@ -184,7 +184,10 @@ TEST_F(ReadingViewTest, DownOnTheLastLineMovesToTheNextScreensFirstLine) {
   ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
   ASSERT_TRUE(WaitForPagination());
   const int lines = App().Screen.LineCount();
-  // The highlight starts below line 0, which no key has marked yet.
+  // Nothing is marked yet: the first Down marks the first line.
+  headless::PressKey(VK_DOWN);
+  EXPECT_EQ(App().MarkedLine, 0);
+  EXPECT_TRUE(App().Screen.HasMark(0));
   for (int i = 1; i < lines; ++i) headless::PressKey(VK_DOWN);
   EXPECT_EQ(Document()->currentPage, 0);
   EXPECT_EQ(App().MarkedLine, lines - 1);
@@ -194,6 +197,16 @@ TEST_F(ReadingViewTest, DownOnTheLastLineMovesToTheNextScreensFirstLine) {
   headless::PressKey(VK_UP);
   EXPECT_EQ(Document()->currentPage, 0);
   EXPECT_EQ(App().MarkedLine, App().Screen.LineCount() - 1);
+
+  // A screen turned to shows no highlight: Down marks its first line, Up its last.
+  for (const auto& [key, line] : {std::pair{UINT{VK_DOWN}, 0}, std::pair{UINT{VK_UP}, -1}}) {
+    headless::PressKey(VK_RIGHT);
+    headless::PressKey(VK_LEFT);
+    ASSERT_FALSE(App().Screen.HasMark(App().MarkedLine));
+    headless::PressKey(key);
+    EXPECT_EQ(Document()->currentPage, 0);
+    EXPECT_EQ(App().MarkedLine, line < 0 ? App().Screen.LineCount() - 1 : line);
+  }
 }
 
 TEST_F(ReadingViewTest, ReopeningResumesWhereItWasClosedWithItsFont) {

@@ -45,7 +45,8 @@ class FormatedDrawTest : public LayoutFontTest {
   // Draws `text` as a line, then again over an erased screen (as after a full repaint) with
   // [from, to) marked: most pixels in the columns [left, right) take the highlight, every other
   // pixel stays as the plain line drew it, and the context's colours are restored.
-  void ExpectMarkedBetween(std::u16string_view text, int from, int to, int left, int right) {
+  // Returns the marked line's pixels.
+  std::vector<COLORREF> ExpectMarkedBetween(std::u16string_view text, int from, int to, int left, int right) {
     const std::u16string owned(text);
     ClearScreen();
     CFormatedLine line;
@@ -55,7 +56,7 @@ class FormatedDrawTest : public LayoutFontTest {
 
     CSegmentsFormat format;
     format.SetColors(true);
-    ASSERT_EQ(line.SetSegmentFormat(from, to, format), 0);
+    EXPECT_EQ(line.SetSegmentFormat(from, to, format), 0);
     ClearScreen();
     EXPECT_EQ(line.Draw(dc(), 0, 0), lineHeight_);
     const std::vector<COLORREF> marked = Rows(0, lineHeight_);
@@ -73,6 +74,21 @@ class FormatedDrawTest : public LayoutFontTest {
       }
     }
     EXPECT_GT(highlighted, (right - left) * lineHeight_ / 2);
+    return marked;
+  }
+
+  // The share of the pixels in columns [left, right) of `pixels` (rows of the screen's width) that
+  // show the highlight.
+  static double HighlightedShare(const std::vector<COLORREF>& pixels, int left, int right) {
+    int highlighted = 0;
+    int all = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const int x = static_cast<int>(i % kScreenWidth);
+      if (x < left || x >= right) continue;
+      ++all;
+      highlighted += pixels[i] == GetSysColor(COLOR_HIGHLIGHT);
+    }
+    return all == 0 ? 0.0 : static_cast<double>(highlighted) / all;
   }
 
   static constexpr int kScreenWidth = 240;
@@ -89,6 +105,29 @@ TEST_F(FormatedDrawTest, HighlightStopsBeforeItsLastCharacterWhichKeepsTheNormal
     // Only the marked characters before the last change; the rest is drawn as it was.
     ExpectMarkedBetween(text, c.from, c.to, Width(std::u16string_view(text).substr(0, c.from)),
                         Width(std::u16string_view(text).substr(0, c.to - 1)));
+  }
+}
+
+// A mark that runs past the line's end (a match or word ending the line, a whole line of line
+// playback) has no delimiter on the line: its last character is highlighted too.
+TEST_F(FormatedDrawTest, HighlightRunningThroughTheLineEndCoversItsLastCharacter) {
+  const std::u16string latin = u"The Rain Almanac";
+  const std::u16string hebrew = u"\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5";
+  const struct {
+    std::u16string text;
+    int from;
+    int left;
+    int lastLeft, lastRight;  // the cell of the character at the line's end as shown
+  } cases[] = {
+      {latin, 0, 0, Width(u"The Rain Almana"), Width(latin)},
+      {latin, 9, Width(u"The Rain "), Width(u"The Rain Almana"), Width(latin)},
+      {hebrew, 0, 0, 0, Width(hebrew.substr(6))},  // read right to left: the last letter is leftmost
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    const int length = static_cast<int>(c.text.size());
+    const std::vector<COLORREF> marked = ExpectMarkedBetween(c.text, c.from, length + 1, c.left, Width(c.text));
+    EXPECT_GT(HighlightedShare(marked, c.lastLeft, c.lastRight), 0.5);
   }
 }
 

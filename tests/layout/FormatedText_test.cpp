@@ -190,7 +190,7 @@ TEST_F(MarkingTest, ClearMarksTakesOneLineOrAll) {
   }
 }
 
-TEST_F(MarkingTest, RangeMarksTheEndsOfItsFirstAndLastLines) {
+TEST_F(MarkingTest, RangeMarksItsFirstLinesTailTheLinesBetweenAndItsLastLinesHead) {
   Show(u"one two\nthree\nfour ");
   ASSERT_EQ(Lines(screen), (std::vector<std::u16string>{u"one two", u"three", u"four "}));
   // Line starts in the joined text: 0, 7, 12.
@@ -200,9 +200,10 @@ TEST_F(MarkingTest, RangeMarksTheEndsOfItsFirstAndLastLines) {
     std::vector<Mark> marks;
   };
   const Case cases[] = {
-      {1, 3, {{0, 1, 3}}},  {4, 14, {{0, 4, 7}, {2, 0, 2}}},  // the middle line is left alone
-      {8, 12, {{1, 1, 5}}},                                   // ending at a line end marks nothing after it
-      {7, 10, {{1, 0, 3}}}, {5, 40, {{0, 5, 7}}},
+      {1, 3, {{0, 1, 3}}},  {4, 14, {{0, 4, 7}, {1, 0, 5}, {2, 0, 2}}},
+      {8, 12, {{1, 1, 5}}},  // its delimiter is the line's last character: nothing marked after it
+      {8, 13, {{1, 1, 5}}},  // the line's last character matched: the next line only holds the delimiter
+      {7, 10, {{1, 0, 3}}}, {5, 40, {{0, 5, 7}, {1, 0, 5}, {2, 0, 5}}},  // runs past the screen's end
       {20, 25, {}},
   };
   for (const Case& c : cases) {

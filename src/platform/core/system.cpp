@@ -1,8 +1,14 @@
 #include "platform/system.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 #include "platform/device.h"
@@ -114,4 +120,18 @@ BOOL FreeLibrary(HMODULE module) {
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return Device::Current().Backend().ShowMessageBox(owner, text ? text : u"", caption ? caption : u"Error", type);
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+BOOL IsProcessRunning(DWORD processId) {
+  const auto pid = static_cast<pid_t>(processId);
+  if (pid <= 0) return FALSE;
+  if (kill(pid, 0) != 0 && errno != EPERM) return FALSE;
+  // A process killed but not yet reaped still answers kill(); its state in /proc says it ended.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return TRUE;
+  const std::size_t state = line.rfind(')');
+  return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z' ? FALSE : TRUE;
 }
