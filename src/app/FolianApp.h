@@ -158,8 +158,11 @@ class CFolianApp {
   void TellSettingsNotice();
 
  private:
-  // Lays out `text` into Screen with the document font and hands the count used back.
+  // Lays out `text` into Screen with the document font and hands the count used back; a page map
+  // that does not fit the screen is made again.
   void LayOutScreen(CTextBufor& text);
+  // LayOutScreen's layout; false when it shows the page map does not fit the screen.
+  bool LayOutText(CTextBufor& text);
   // Shows the screen `step` away from the current one (1 or -1) when the source has it; 1 when
   // it was shown.
   int ShowNeighbourScreen(int step);

@@ -33,6 +33,16 @@ int CFolianApp::EndBusy() {
 }
 
 void CFolianApp::LayOutScreen(CTextBufor& text) {
+  if (LayOutText(text)) return;
+  // A page map from a cache file made for another screen would hide text or waste the screen:
+  // the document is paginated again and comes back to this place, and meanwhile the view shows
+  // what it reads ahead.
+  Document->RepaginateAtPlace();
+  CTextBufor* again = Document->GetScreen(Document->currentPage);
+  if (again != nullptr) LayOutText(*again);
+}
+
+bool CFolianApp::LayOutText(CTextBufor& text) {
   const ScopedDc dc(MainWindow);
   const ScopedSelection font(dc.Get(), Document->fontHandle);
   const WCHAR* wide = text.GetWide();
@@ -42,6 +52,7 @@ void CFolianApp::LayOutScreen(CTextBufor& text) {
   const int consumed = Screen.Format(dc.Get(), screenText, ignoreLineBreaks, Document->screenStartsLine,
                                      ignoreLineBreaks ? Document->RunningHeads() : nullptr);
   Document->SetConsumed(consumed);
+  return !Document->MapMisfitsScreen(consumed, static_cast<int>(screenText.size()), Screen.LineCount());
 }
 
 int CFolianApp::ShowCurrentScreen() {

@@ -95,6 +95,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     pageCount = EntryCount() - 1;
     paginationStatus = kPaginationComplete;
     version = loaded;
+    mapFromCacheFile_ = true;
     return CacheUse::Used;
   }
   return CacheUse::Rejected;
@@ -236,6 +237,16 @@ void CFormat_General::ResetPageMap(int layout) {
   std::lock_guard lock(pageMapMutex);
   pageMap.count = 0;
   pageMap.layout = layout;
+  mapFromCacheFile_ = false;
+}
+
+bool CFormat_General::MapMisfitsScreen(int consumed, int textLength, int lines) {
+  PageMapEntry next;
+  // A screen read ahead of the map has no mapped end to judge.
+  if (!mapFromCacheFile_ || !ReadEntry(currentPage + 1, next)) return false;
+  if (consumed < textLength) return true;
+  const bool lastScreen = currentPage + 2 >= EntryCount();
+  return !lastScreen && lines < linesPerScreen;
 }
 
 void CFormat_General::AddEntry(const PageMapEntry& entry) {

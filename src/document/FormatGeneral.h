@@ -66,6 +66,15 @@ class CFormat_General {
   // The text encoding the reader chose for the document ("" when none: it is detected), which the
   // cache file keeps; only plain text has one.
   virtual std::string EncodingChoice() const { return {}; }
+  // Paginates afresh and, once that pagination completes, goes back to the place shown now.
+  virtual void RepaginateAtPlace() { StartPagination(); }
+
+  // True when the screen on display, laid out as the view shows it (`consumed` of its
+  // `textLength` characters, in `lines` lines), shows the page map was made for another screen: it
+  // leaves text of the screen out, or falls short of a whole screen where more screens follow.
+  // Only a map read from a cache file is judged; the view then calls RepaginateAtPlace, as for a
+  // map whose fingerprint no longer matches. A map this source made always fits.
+  bool MapMisfitsScreen(int consumed, int textLength, int lines);
 
   int UpdateMetrics();
   int ToggleShowPage();
@@ -150,6 +159,8 @@ class CFormat_General {
 
   std::mutex pageMapMutex;
   std::thread worker;
+  // The page map came from a cache file rather than a pagination of this source.
+  bool mapFromCacheFile_ = false;
   // The screen on display when the current pagination started. A pagination that ends returns
   // to its resume place only while the reader is still there: one who paged on meanwhile stays.
   bool ReaderMovedDuringPagination() const { return currentPage != screenAtStart_; }

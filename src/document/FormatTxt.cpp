@@ -165,8 +165,13 @@ void CFormat_TXT::ChooseEncoding(const std::string& choice) {
   const std::string before = encoding_;
   UseEncoding(choice);
   if (file_ == INVALID_HANDLE_VALUE || encoding_ == before) return;
-  // Byte offsets mean the same place in any encoding: the new pagination returns to the screen
-  // holding the start of the one shown.
+  // Byte offsets mean the same place in any encoding.
+  RepaginateAtPlace();
+}
+
+void CFormat_TXT::RepaginateAtPlace() {
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  // The new pagination returns to the screen holding the start of the one shown.
   PageMapEntry shown;
   if (!resumeOffset_ && ReadEntry(currentPage, shown)) resumeOffset_ = shown.page;
   currentPage = 0;

@@ -1,4 +1,5 @@
 #include "app/AppFixture.h"
+#include "document/CacheFile.h"
 #include "platform/codepage.h"
 #include "support/PdfWriter.h"
 #include "support/VisibleText.h"
@@ -151,6 +152,57 @@ TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
                 ComparableShown(VisibleText(source, ignoreLineBreaks, Document()->RunningHeads()), ignoreLineBreaks));
     }
   }
+}
+
+// A cache file without a fingerprint (an older writer's) whose map is plausible but made for a
+// larger screen: each of its screens holds more text than this screen shows. The view paginates
+// again, goes back to the file's reading place, and paging through shows every word.
+TEST_F(ReadingViewTest, AMapMadeForALargerScreenIsPaginatedAgainAndHidesNothing) {
+  const auto path = WriteBook("book.txt", 400);
+  const std::filesystem::path cache = path.string() + ".fpc";
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(WaitForPagination());
+  Command(IDM_EXIT);
+  EndViewer();
+
+  CacheFileFields fields;
+  CCacheOfPos map;
+  std::int32_t version = 0;
+  ASSERT_EQ(ReadCacheFile(cache.u16string().c_str(), DocumentKind::Text, kCacheVersionText, fields, map, version), 0);
+  const auto size = static_cast<std::int32_t>(std::filesystem::file_size(path));
+  CCacheOfPos coarse;
+  for (std::int32_t start = 0; start < size; start += 5000) coarse.AddEntry(&start);
+  coarse.AddEntry(&size);
+  fields.fingerprint = {};
+  fields.currentPage = 1;
+  ASSERT_EQ(WriteCacheFile(cache.u16string().c_str(), kCacheVersionText, fields, coarse), 0);
+
+  ASSERT_TRUE(Start(path));
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_GT(Document()->pageCount, coarse.EntryCount());
+  CTextBufor place;
+  ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, place), 0);
+  PageMapEntry shown;
+  PageMapEntry next;
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage, shown));
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage + 1, next));
+  EXPECT_TRUE(shown.page <= 5000 && next.page > 5000) << "back at the screen holding the file's place";
+
+  App().GotoScreen(1);
+  std::u16string shownText;
+  std::u16string source;
+  do {
+    for (int i = 0; i < App().Screen.LineCount(); ++i) {
+      const CFormatedLine& line = App().Screen.Line(i);
+      shownText += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
+    }
+    CTextBufor screen;
+    ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
+    source += AnsiToWide(
+        std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
+  } while (App().NextScreen() == 1);
+  EXPECT_EQ(source.size(), static_cast<std::size_t>(size));
+  EXPECT_EQ(ComparableShown(shownText, false), ComparableShown(VisibleText(source, false, nullptr), false));
 }
 
 TEST_F(ReadingViewTest, KeysPageForwardAndBackAndStopAtTheEnds) {
