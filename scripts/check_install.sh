@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Release viewer, installs it into a temporary prefix and checks the install as a
-# desktop would use it: the files in their places, the launcher and the metainfo valid, the
-# installed binary's version, and the installed binary run headless on a sample (its data found
-# beside it, under share/folian). Then builds the Debian package and prints its dependencies.
-#   scripts/check_install.sh            (after scripts/setup.sh)
+# Builds the Debian package from the package preset (the Release viewer alone, hardened), installs
+# the same build into a temporary prefix and checks the install as a desktop would use it: the
+# files in their places, the launcher and the metainfo valid, the installed binary's version, and
+# the installed binary run headless on a sample (its data found beside it, under share/folian).
+# Then checks the package: its dependencies printed, its binary, and lintian with no error, no
+# warning and no hardening tag.
+#   scripts/check_install.sh            (after scripts/setup.sh --tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target folian
+cmake --workflow --preset package >/dev/null
 
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install build/release --prefix "$prefix" >/dev/null
+cmake --install build/package --prefix "$prefix" --strip >/dev/null
 
 expected=(
   bin/folian
@@ -21,8 +22,9 @@ expected=(
   share/applications/folian.desktop
   share/metainfo/org.folianmobile.folian.metainfo.xml
   share/icons/hicolor/scalable/apps/folian.svg
-  share/man/man1/folian.1
+  share/man/man1/folian.1.gz
   share/doc/folian/copyright
+  share/doc/folian/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/folian.png"); done
 status=0
@@ -36,7 +38,7 @@ done
 
 desktop-file-validate "$prefix/share/applications/folian.desktop"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.folianmobile.folian.metainfo.xml" >/dev/null
-groff -man -Tutf8 -ww -z "$prefix/share/man/man1/folian.1"
+gzip -dc "$prefix/share/man/man1/folian.1.gz" | groff -man -Tutf8 -ww -z
 
 version=$(sed -n 's/^project(FolianMobile VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$("$prefix/bin/folian" --version)" = "folian $version" ] ||
@@ -57,9 +59,15 @@ cp samples/the-rain-almanac.txt "$run/"
 file "$run/shot.png" | grep -q "PNG image data, 240 x 320" ||
   { echo "check_install: the installed viewer did not show the document" >&2; status=1; }
 
-(cd build/release && cpack -G DEB >/dev/null)
-package=build/release/folian_${version}_amd64.deb
+package=build/package/folian_${version}_amd64.deb
 dpkg-deb --field "$package" Depends | sed 's/^/check_install: Depends: /'
 dpkg-deb --contents "$package" | grep "./usr/bin/folian$" >/dev/null ||
   { echo "check_install: the package holds no /usr/bin/folian" >&2; status=1; }
+# Lintian's hardening tags are informational; the package must have none of them either.
+lintian_output=$(lintian --display-info --fail-on error,warning "$package") || status=1
+echo "$lintian_output"
+if grep -q "hardening-" <<<"$lintian_output"; then
+  echo "check_install: the packaged binary lacks a hardening feature" >&2
+  status=1
+fi
 exit "$status"

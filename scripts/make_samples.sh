@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 user_password=reader
 owner_password=librarian
 
-scripts/setup.sh
+scripts/setup.sh --tests
 cmake --preset release >/dev/null
 cmake --build --preset release --target folian_test_support folian_platform
 
