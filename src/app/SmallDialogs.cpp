@@ -163,6 +163,7 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
         case IDM_DONE:
           done(dialog);
           return TRUE;
+        case IDCANCEL:  // Back, from any control but an edit that holds text
         case IDM_DIALOG_CANCEL:
           DialogFont.Reset();
           EndDialog(dialog, 1);

@@ -72,30 +72,41 @@ TEST_F(SmallDialogsTest, GotoPageChecksTheNumberAgainstTheScreens) {
   const std::string last = std::to_string(screens);
   const std::string beyond = std::to_string(screens + 1);
 
+  // The field opens with "1" selected: what is typed replaces it.
   struct Case {
+    bool back;  // Back first, which erases the selected "1"
     std::u16string typed;
     std::u16string kept;  // what the digits-only field holds
     std::u16string error;
     int screen;  // index shown afterwards
   };
   const Case cases[] = {
-      {Wide(last), Wide(last), u"", screens - 1},
-      {u"1a2", u"12", u"", 11},
-      {Wide(beyond), Wide(beyond), u"Value is too much.", 4},
-      {u"0", u"0", u"Incorrect value", 4},
-      {u"", u"", u"Incorrect value", 4},
-      {u"ab", u"", u"Incorrect value", 4},
+      {false, Wide(last), Wide(last), u"", screens - 1},
+      {false, u"12", u"12", u"", 11},
+      {false, u"1a2", u"12", u"", 11},
+      {false, Wide(beyond), Wide(beyond), u"Value is too much.", 4},
+      {false, u"0", u"0", u"Incorrect value", 4},
+      {true, u"", u"", u"Incorrect value", 4},
+      {true, u"ab", u"", u"Incorrect value", 4},
+      {false, u"ab", u"1", u"", 0},
   };
   for (const bool paginating : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (paginating ? "paginating, " : "") << "typed \""
+      SCOPED_TRACE(testing::Message() << (paginating ? "paginating, " : "") << (c.back ? "Back, " : "") << "typed \""
                                       << std::string(c.typed.begin(), c.typed.end()) << "\"");
       App().GotoScreen(5);
       MessageBoxes().clear();
       std::map<int, headless::DialogControlInfo> opened;
       std::u16string kept;
-      std::vector<InputStep> script{Look([&opened] { opened = DialogShown(); }), Key(VK_TBACK), Text(c.typed),
-                                    Look([&kept] { kept = DialogShown()[IDC_PAGE_NUMBER].text; }), Key(VK_TSOFT1)};
+      LRESULT selection = 0;
+      std::vector<InputStep> script{Look([&opened, &selection] {
+        opened = DialogShown();
+        selection = SendMessageW(GetFocus(), EM_GETSEL, 0, 0);
+      })};
+      if (c.back) script.push_back(Key(VK_TBACK));
+      script.push_back(Text(c.typed));
+      script.push_back(Look([&kept] { kept = DialogShown()[IDC_PAGE_NUMBER].text; }));
+      script.push_back(Key(VK_TSOFT1));
       // A refused number keeps the dialog open.
       if (!c.error.empty()) script.push_back(Key(VK_TSOFT2));
       headless::QueueInput(std::move(script));
@@ -214,6 +225,53 @@ TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Encoding(), c.encodingAfter);
     EXPECT_TRUE(headless::TopDialog() == nullptr);
+  }
+}
+
+// Back leaves each dialog as Cancel does; in an edit that holds text it first erases (the text the
+// dialog selected), and leaves only from the emptied edit.
+TEST_F(SmallDialogsTest, BackClosesEachDialog) {
+  ASSERT_NO_FATAL_FAILURE(OpenLines("book.txt", 200));
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    int backs;  // presses until the dialog closes
+  };
+  const Case cases[] = {
+      {"Goto Page, its \"1\" erased first", [] { Command(IDM_GOTO_PAGE); }, 2},
+      {"General Settings", [] { Command(IDM_GENERAL_SETTINGS); }, 1},
+      {"Encoding", [] { Command(IDM_ENCODING); }, 1},
+      {"Find, empty", [] { Command(IDM_FIND); }, 1},
+      {"Find, the last text erased first",
+       [] {
+         std::u16string_view(u"rain").copy(App().SearchText, 5);
+         Command(IDM_FIND);
+       },
+       2},
+      {"Playback Settings, the speed erased first", [] { Command(IDM_PLAYBACK_SETTINGS); }, 2},
+      {"PDF Password", [] { RunPdfPasswordDialog(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().SearchText[0] = u'\0';
+    bool openBeforeLastBack = false;
+    bool openAfterLastBack = true;
+    std::vector<InputStep> script;
+    for (int i = 1; i < c.backs; ++i) script.push_back(Key(VK_TBACK));
+    script.push_back(Look([&] { openBeforeLastBack = headless::TopDialog() != nullptr; }));
+    script.push_back(Key(VK_TBACK));
+    // Runs in the dialog's loop only while the dialog is still open, which it then ends.
+    script.push_back(Look([&] {
+      openAfterLastBack = headless::TopDialog() != nullptr;
+      if (openAfterLastBack) EndDialog(headless::TopDialog(), 2);
+    }));
+    headless::QueueInput(std::move(script));
+    c.run();
+    EXPECT_TRUE(headless::RunInput(std::chrono::seconds(10)));
+    EXPECT_TRUE(openBeforeLastBack);
+    EXPECT_FALSE(openAfterLastBack);
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(Document()->currentPage, 0);
   }
 }
 

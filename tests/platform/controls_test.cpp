@@ -63,6 +63,69 @@ TEST_F(ControlsTest, EditsTakeTypedCharactersAsTheirStylesAllow) {
   }
 }
 
+// An EM_GETSEL answer: start in the low word, end in the high one.
+constexpr DWORD Range(DWORD start, DWORD end) { return start | (end << 16); }
+
+// The dialog selects the whole text of an edit it gives the focus to (first control, Up and
+// Down), so that typing replaces it and Back erases it; the procedure's own SetFocus selects nothing.
+TEST_F(ControlsTest, AnEditGivenTheFocusByTheDialogHasItsTextSelected) {
+  struct Case {
+    const char* name;
+    bool procedureFocuses;  // WM_INITDIALOG sets the focus itself and answers FALSE
+    std::vector<InputStep> input;
+    DWORD selection;  // EM_GETSEL of the focused edit before the input
+    std::u16string first;
+    std::u16string second;
+  };
+  const Case cases[] = {
+      {"first control, typed over", false, {Type(u"12")}, Range(0, 3), u"12", u"def"},
+      {"first control, Back", false, {Press(VK_TBACK)}, Range(0, 3), u"", u"def"},
+      {"Down, typed over", false, {Press(VK_DOWN), Type(u"9")}, Range(0, 3), u"abc", u"9"},
+      {"back with Up, typed over",
+       false,
+       {Type(u"x"), Press(VK_DOWN), Press(VK_UP), Type(u"7")},
+       Range(0, 3),
+       u"7",
+       u"def"},
+      {"procedure's SetFocus", true, {Type(u"12")}, Range(3, 3), u"abc12", u"def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array controls{DialogControl{ClassEdit, u"abc", 1, 2, 2, 60, 12, Shown | WS_TABSTOP | ES_AUTOHSCROLL},
+                              DialogControl{ClassEdit, u"def", 2, 2, 16, 60, 12, Shown | WS_TABSTOP | ES_AUTOHSCROLL}};
+    DialogRun run;
+    run.init = [&c](HWND dialog) {
+      if (!c.procedureFocuses) return TRUE;
+      SetFocus(GetDlgItem(dialog, 1));
+      return FALSE;
+    };
+    DWORD selection = 0;
+    bool highlighted = false;
+    std::u16string first;
+    std::u16string second;
+    std::vector<InputStep> steps{Check([&] {
+      selection = static_cast<DWORD>(SendMessageW(GetFocus(), EM_GETSEL, 0, 0));
+      RECT box{};
+      GetWindowRect(GetFocus(), &box);
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x)
+          highlighted |= headless::ScreenPixel(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+      }
+    })};
+    steps.insert(steps.end(), c.input.begin(), c.input.end());
+    steps.push_back(Check([&] {
+      first = TextOf(1);
+      second = TextOf(2);
+    }));
+    steps.push_back(End(0));
+    RunDialog(MakeTemplate(controls), run, std::move(steps));
+    EXPECT_EQ(selection, c.selection);
+    EXPECT_EQ(highlighted, (c.selection & 0xFFFF) != (c.selection >> 16));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
+  }
+}
+
 TEST_F(ControlsTest, APasswordEditShowsStarsAndKeepsItsText) {
   // The password edit and a plain edit holding stars must look the same.
   const std::array controls{DialogControl{ClassEdit, u"", 1, 2, 2, 60, 12, Shown | WS_TABSTOP | ES_PASSWORD},
