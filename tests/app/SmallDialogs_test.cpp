@@ -115,7 +115,9 @@ TEST_F(SmallDialogsTest, GotoPageChecksTheNumberAgainstTheScreens) {
       Document()->paginationStatus = kPaginationComplete;
 
       EXPECT_EQ(opened[IDC_PAGE_NUMBER].text, u"1");
-      EXPECT_EQ(opened[IDC_PAGE_RANGE].text, u"[1.." + Wide(last) + u"]");
+      EXPECT_EQ(selection, MAKELPARAM(0, 1));
+      // While the count runs, the screens mapped so far (here all of them), which Done accepts.
+      EXPECT_EQ(opened[IDC_PAGE_RANGE].text, u"[1.." + Wide(last) + (paginating ? u"] (counting)" : u"]"));
       EXPECT_EQ(kept, c.kept);
       if (c.error.empty()) {
         EXPECT_TRUE(MessageBoxes().empty());
@@ -183,6 +185,24 @@ std::pair<std::vector<std::u16string>, int> ListShown(int id) {
   return {entries, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0))};
 }
 
+// The entries of the list `id` of the dialog on top that its one-line field cannot show whole.
+std::vector<std::u16string> EntriesWiderThanTheField(int id) {
+  HWND list = GetDlgItem(headless::TopDialog(), id);
+  RECT field{};
+  GetClientRect(list, &field);
+  HDC dc = GetDC(list);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  std::vector<std::u16string> wider;
+  for (const std::u16string& entry : ListShown(id).first) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, entry.c_str(), static_cast<int>(entry.size()), &size);
+    if (size.cx > field.right - 4) wider.push_back(entry);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  return wider;
+}
+
 // The dialog offers Auto, naming what was detected, and every encoding; the one chosen is read
 // and the dialog opens on it next time; Auto goes back to the detected one.
 TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
@@ -208,16 +228,19 @@ TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
     SCOPED_TRACE(c.name);
     std::pair<std::vector<std::u16string>, int> list;
     std::u16string inUse;
+    std::vector<std::u16string> cutOff;
     std::vector<InputStep> script{Look([&] {
       list = ListShown(IDC_ENCODING);
       inUse = DialogShown()[IDC_ENCODING_IN_USE].text;
+      cutOff = EntriesWiderThanTheField(IDC_ENCODING);
     })};
     for (int i = 0; i < std::abs(c.steps); ++i) script.push_back(Key(c.steps > 0 ? VK_RIGHT : VK_LEFT));
     script.push_back(Key(VK_TSOFT1));
     headless::QueueInput(std::move(script));
     EXPECT_TRUE(Repaginates([] { Command(IDM_ENCODING); }));
     ASSERT_EQ(list.first.size(), encodings.size() + 1);
-    EXPECT_EQ(list.first[0], u"Auto (detected: Cyrillic (Windows-1251))");
+    EXPECT_EQ(list.first[0], u"Auto: Cyrillic (Windows-1251)");
+    EXPECT_TRUE(cutOff.empty()) << cutOff.size() << " entries cut off";
     EXPECT_EQ(list.first[static_cast<std::size_t>(koi8) + 1], u"Cyrillic (KOI8-R)");
     EXPECT_EQ(list.second, c.selectedBefore);
     EXPECT_EQ(inUse, c.inUseBefore);

@@ -9,6 +9,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
+#include "platform/headless/HeadlessShell.h"
 #include "support/DeviceFixture.h"
 
 namespace {
@@ -215,11 +216,15 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
     UINT closeKey;
     std::u16string chosen;
   };
-  for (const Case& c : {Case{"chosen", VK_RETURN, u"Gamma"}, Case{"left with Back", VK_TBACK, u"Alpha"}}) {
+  // The soft keys do what the action key and Back do.
+  for (const Case& c :
+       {Case{"chosen", VK_RETURN, u"Gamma"}, Case{"left with Back", VK_TBACK, u"Alpha"},
+        Case{"chosen with Select", VK_TSOFT1, u"Gamma"}, Case{"left with Cancel", VK_TSOFT2, u"Alpha"}}) {
     SCOPED_TRACE(c.name);
     DialogRun run;
     run.init = FillList;
     std::u16string title, chosen;
+    std::vector<std::u16string> captions;
     RECT choice{};
     RunDialog(MakeTemplate(controls), run,
               {Press(VK_RETURN), Check([&] {
@@ -227,6 +232,7 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
                  GetWindowTextW(GetForegroundWindow(), buffer, 32);
                  title = buffer;
                  GetWindowRect(GetForegroundWindow(), &choice);
+                 captions = headless::SoftKeyCaptions();
                }),
                Press(VK_DOWN), Press(VK_DOWN), Press(c.closeKey), Check([&] {
                  chosen = headless::DialogControls()[0].text;
@@ -234,11 +240,12 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
                }),
                End(0)});
     EXPECT_EQ(title, u"Choice");
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"Select", u"Cancel"}));
     const RECT desktop = device().Core().VisibleDesktop();
     EXPECT_EQ(choice.top, desktop.top);
     EXPECT_EQ(choice.bottom, desktop.bottom);
     EXPECT_EQ(chosen, c.chosen);
-    EXPECT_EQ(run.CommandCount(1, LBN_SELCHANGE), c.closeKey == VK_RETURN ? 1 : 0);
+    EXPECT_EQ(run.CommandCount(1, LBN_SELCHANGE), c.chosen == u"Gamma" ? 1 : 0);
   }
 }
 
