@@ -1,6 +1,7 @@
 // The small dialogs of the main window: Goto Page, General Settings, Encoding and PDF Password.
 // They share their set-up (full screen, "Done"/"Cancel", Back taken over, bold labels), their
 // help topics and their Cancel; each has its own start and Done.
+#include <algorithm>
 #include <string>
 
 #include "app/FolianApp.h"
@@ -47,12 +48,21 @@ void ShowError(HWND dialog, const WCHAR* text, const WCHAR* caption) {
   MessageBoxW(dialog, text, caption, MB_ICONERROR);
 }
 
+// The screens the dialog offers: all of them once pagination is complete, else those mapped so
+// far, which are the ones Done accepts while the count runs.
+int KnownScreens(CFormat_General& document, bool& counting) {
+  const int status = document.paginationStatus.load();
+  counting = status == kPaginationInProgress;
+  return status == kPaginationComplete ? document.pageCount.load() : std::max(document.EntryCount() - 1, 0);
+}
+
 void InitGotoPage(HWND dialog) {
   SetDlgItemTextW(dialog, IDC_PAGE_NUMBER, u"1");
-  const int pages = FolianApp->Document != nullptr ? FolianApp->Document->pageCount.load() : 0;
+  bool counting = false;
+  const int pages = FolianApp->Document != nullptr ? KnownScreens(*FolianApp->Document, counting) : 0;
   std::u16string range = u"[1..";
   for (char c : std::to_string(pages)) range += static_cast<char16_t>(c);
-  range += u"]";
+  range += counting ? u"] (counting)" : u"]";
   SetDlgItemTextW(dialog, IDC_PAGE_RANGE, range.c_str());
   SendDlgItemMessageW(dialog, IDC_PAGE_SPIN, UDM_SETRANGE, 0, MAKELPARAM(1, static_cast<WORD>(pages)));
 }
@@ -87,11 +97,11 @@ void DoneGeneralSettings(HWND dialog) {
 const CFormat_TXT* OpenText() { return dynamic_cast<const CFormat_TXT*>(FolianApp->Document.get()); }
 
 // "Auto" first, naming what was detected, then the encodings in their order; the reader's choice
-// selected.
+// selected. Every entry fits the one-line field.
 void InitEncoding(HWND dialog) {
   const CFormat_TXT* text = OpenText();
   if (text == nullptr) return;
-  const std::u16string automatic = u"Auto (detected: " + EncodingLabel(text->DetectedEncoding()) + u")";
+  const std::u16string automatic = u"Auto: " + EncodingLabel(text->DetectedEncoding());
   SendDlgItemMessageW(dialog, IDC_ENCODING, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(automatic.c_str()));
   int selected = 0;
   int index = 1;
@@ -163,6 +173,7 @@ INT_PTR CommonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, U
         case IDM_DONE:
           done(dialog);
           return TRUE;
+        case IDCANCEL:  // Back, from any control but an edit that holds text
         case IDM_DIALOG_CANCEL:
           DialogFont.Reset();
           EndDialog(dialog, 1);

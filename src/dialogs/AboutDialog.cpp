@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
@@ -10,6 +11,7 @@
 #include "platform/Scoped.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
+#include "platform/menu.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/CommandIds.h"
@@ -23,14 +25,16 @@ constexpr LONG kTextTopMargin = 8;
 constexpr DWORD kDialogFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
 
 constexpr const WCHAR* kProductFallback = u"Folian Mobile";
-constexpr const WCHAR* kLegalFallback = u"Copyright (c) Quillane. All rights reserved.";
-constexpr const WCHAR* kSupportFallback = u"For support and updates, visit the Quillane web site.";
-constexpr const WCHAR* kWebFallback = u"Quillane on the web: https://folian.example/";
-constexpr const WCHAR* kWebsiteFallback = u"https://folian.example/";
+constexpr const WCHAR* kLegalFallback =
+    u"Copyright (c) Quillane. Free software under the GNU General Public License, version 2 or later.";
+constexpr const WCHAR* kSupportFallback = u"For help on any screen, choose Menu, then Help.";
 constexpr const WCHAR* kAboutFailedFallback = u"Unable to open About Screen.";
 
 // The screen that runs; one at a time.
 AboutRequest* Request = nullptr;
+// The screen that ran last came up: when it ends otherwise than by its keys (the viewer closed
+// under it), it did not fail to open.
+bool Opened = false;
 std::unique_ptr<AboutBackground> Background;
 // The pages have just wrapped around: the next paint turns "Next" into "Done".
 bool Wrapped = false;
@@ -40,6 +44,25 @@ std::u16string LoadText(HINSTANCE instance, UINT id, const WCHAR* fallback) {
   const int length = LoadStringW(instance, id, reinterpret_cast<LPWSTR>(&text), 0);
   if (length <= 0 || text == nullptr) return fallback;
   return std::u16string(text, static_cast<std::size_t>(length));
+}
+
+// The address "Visit Website" opens: the request's string, else string 1507; empty when neither
+// holds one.
+std::u16string WebAddress(const AboutRequest& request) {
+  const std::u16string own = request.webAddressId != 0 ? LoadText(request.instance, request.webAddressId, u"") : u"";
+  return own.empty() ? LoadText(request.instance, IDS_WEBSITE, u"") : own;
+}
+
+// Without an address, "Visit Website" leaves the "Menu" soft key's pop-up.
+void DropVisitWebsiteWithoutAddress(HWND dialog) {
+  if (!WebAddress(*Request).empty()) return;
+  TBBUTTONINFOW info{};
+  info.cbSize = kButtonInfoSize;
+  info.dwMask = TBIF_LPARAM;
+  SendMessageW(SHFindMenuBar(dialog), TB_GETBUTTONINFO, IDM_ABOUT_MENU, reinterpret_cast<LPARAM>(&info));
+  if (HMENU popup = reinterpret_cast<HMENU>(info.lParam); popup != nullptr) {
+    DeleteMenu(popup, IDM_VISIT_WEBSITE, MF_BYCOMMAND);
+  }
 }
 
 ScopedBitmap LoadAboutBitmap(HINSTANCE instance, UINT id) {
@@ -153,9 +176,8 @@ void PaintAboutPage(HWND dialog) {
 }
 
 void VisitWebsite() {
-  std::u16string address = LoadText(Request->instance, Request->webAddressId, u"");
-  if (address.empty()) address = LoadText(Request->instance, IDS_WEBSITE, kWebsiteFallback);
-  OpenInBrowser(address.c_str());
+  const std::u16string address = WebAddress(*Request);
+  if (!address.empty()) OpenInBrowser(address.c_str());
 }
 
 void EndAbout(HWND dialog) {
@@ -211,18 +233,21 @@ std::unique_ptr<AboutBackground> ComposeAboutBackground(HINSTANCE instance, int 
 }
 
 BOOL ShowAboutBox(HWND owner, HINSTANCE instance, LPCWSTR productText) {
-  const std::array<std::u16string, 4> texts{
-      productText != nullptr && productText[0] != u'\0' ? std::u16string(productText) : kProductFallback,
-      LoadText(instance, IDS_ABOUT_LEGAL, kLegalFallback),
-      LoadText(instance, IDS_ABOUT_SUPPORT, kSupportFallback),
-      LoadText(instance, IDS_ABOUT_WEB, kWebFallback),
-  };
   AboutRequest request{};
   request.size = kAboutRequestSize;
   request.owner = owner;
   request.instance = instance;
+  std::vector<std::u16string> texts{
+      productText != nullptr && productText[0] != u'\0' ? std::u16string(productText) : kProductFallback,
+      LoadText(instance, IDS_ABOUT_LEGAL, kLegalFallback),
+      LoadText(instance, IDS_ABOUT_SUPPORT, kSupportFallback),
+  };
+  // The web page only with an address to show.
+  if (!WebAddress(request).empty()) texts.push_back(LoadText(instance, IDS_ABOUT_WEB, u""));
   for (std::size_t i = 0; i < texts.size(); ++i) request.pages[i] = texts[i].c_str();
+  Opened = false;
   if (ShowAboutDialog(&request)) return TRUE;
+  if (Opened) return FALSE;
   const std::u16string failed = LoadText(instance, IDS_ABOUT_FAILED, kAboutFailedFallback);
   MessageBoxW(owner, failed.c_str(), u"About", MB_OK);
   return FALSE;
@@ -247,6 +272,8 @@ INT_PTR AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
       }
       AddHelpMenuItem(dialog, IDM_ABOUT_MENU);
+      DropVisitWebsiteWithoutAddress(dialog);
+      Opened = true;
       return TRUE;
     case WM_SIZE:
       Recompose(dialog);

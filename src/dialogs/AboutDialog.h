@@ -1,5 +1,5 @@
 // The About screen: the product text and the maker's notices, page by page, over a background
-// composed from three bitmaps, with a way to the maker's web site.
+// composed from three bitmaps, with a way to the project's web site when it has one.
 #pragma once
 
 #include <memory>

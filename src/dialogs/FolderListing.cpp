@@ -1,6 +1,10 @@
 #include "dialogs/FolderListing.h"
 
+#include <unicode/coll.h>
+
 #include <algorithm>
+#include <memory>
+#include <numeric>
 #include <set>
 #include <tuple>
 
@@ -37,6 +41,29 @@ std::u16string ExtensionOf(const std::u16string& name) {
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
   }
   return extension;
+}
+
+// Ranks the entries' names as readers order them: without regard to case, and with the digits in
+// a name taken as numbers ("Chapter 2" before "Chapter 10"). ICU's root collation, so that the
+// order is the same whatever the locale; names it cannot tell apart keep the order they came in.
+void RankNames(std::vector<FolderEntry>& entries) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+  if (U_SUCCESS(status)) {
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+  }
+  if (U_FAILURE(status)) return;
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    UErrorCode compared = U_ZERO_ERROR;
+    const std::u16string& left = entries[a].name;
+    const std::u16string& right = entries[b].name;
+    return collator->compare(left.data(), static_cast<int32_t>(left.size()), right.data(),
+                             static_cast<int32_t>(right.size()), compared) == UCOL_LESS;
+  });
+  for (std::size_t rank = 0; rank < order.size(); ++rank) entries[order[rank]].nameRank = static_cast<int>(rank);
 }
 
 }  // namespace
@@ -89,6 +116,7 @@ bool FolderListing::Load(std::u16string_view folder, const std::vector<std::u16s
     entry.nameRank = static_cast<int>(entries_.size());
     entries_.push_back(std::move(entry));
   });
+  RankNames(entries_);
   Sort(SortOrder::Name);
   return true;
 }

@@ -27,7 +27,8 @@ class FolderListing {
   // device's file search takes them; no patterns keeps every document). False when `folder` is
   // not a folder; the listing is then empty.
   bool Load(std::u16string_view folder, const std::vector<std::u16string>& patterns);
-  // Folders stay first in every order: by name without regard to case; by date, newest first; by
+  // Folders stay first in every order: by name without regard to case, numbers in names by their
+  // value ("Chapter 2" before "Chapter 10"); by date, newest first; by
   // size, smallest first; by type (the extension), then name. Folders have no size or type and
   // keep their name order then.
   void Sort(SortOrder order);

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/resource.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "settings/PlatformFacts.h"
 
 namespace {
@@ -42,20 +43,37 @@ std::u16string HelpPagePath() {
   return std::u16string(folder) + u"/" + kHelpPageName;
 }
 
+// Says that the help could not be shown, and why, from the error of the failed start.
+void ReportHelpNotShown(HWND owner) {
+  const DWORD error = GetLastError();
+  std::u16string text = u"Help cannot be shown: xdg-open, which opens the help page in the browser, ";
+  if (error == static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) {
+    text += u"was not found. Install xdg-utils.";
+  } else if (error == static_cast<DWORD>(ERROR_ACCESS_DENIED)) {
+    text += u"may not be run.";
+  } else {
+    text += u"could not be started.";
+  }
+  MessageBoxW(owner, text.c_str(), u"Help", MB_ICONERROR);
+}
+
 }  // namespace
 
-void ShowHelp(HWND, UINT topicStringId) {
+void ShowHelp(HWND owner, UINT topicStringId) {
   const std::u16string topic = LoadTopic(topicStringId);
   DetectPlatform();
+  bool started = false;
   if (IsPocketPC) {
     // The help viewer finds a bare file name in the data folder.
     std::u16string address = std::u16string(u"file:") + kHelpPageName + u"#" + topic;
     PROCESS_INFORMATION process{};
-    CreateProcessW(u"peghelp.exe", address.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process);
-    return;
+    started = CreateProcessW(u"peghelp.exe", address.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                             &process) != FALSE;
+  } else {
+    const std::u16string page = HelpPagePath() + u"#" + topic;
+    started = OpenInBrowser(page.c_str()) != FALSE;
   }
-  const std::u16string page = HelpPagePath() + u"#" + topic;
-  OpenInBrowser(page.c_str());
+  if (!started) ReportHelpNotShown(owner);
 }
 
 BOOL OpenInBrowser(LPCWSTR pathOrAddress) {

@@ -7,8 +7,9 @@
 // The help page's file name. It ships beside the viewer's executable or in the data folder.
 inline constexpr const WCHAR* kHelpPageName = u"folian.htm";
 
-// Opens the help page at the topic whose text is string `topicStringId` (the page's anchor). A
-// missing page or a failing start is not reported.
+// Opens the help page at the topic whose text is string `topicStringId` (the page's anchor). When
+// the program that shows it cannot be started, a message box owned by `owner` says why; a missing
+// page is the browser's to report.
 void ShowHelp(HWND owner, UINT topicStringId);
 
 // Starts the device's browser with `pathOrAddress` (a local path, perhaps followed by "#topic",

@@ -112,8 +112,8 @@ INT_PTR OnInitDialog(HWND dialog) {
   run->labelFont.Reset(CreateBoldUiFont());
   StretchDialogControls(dialog, run->labelFont.Get());
   FillControls(dialog, *run->playback);
-  SetFocus(GetDlgItem(dialog, IDC_SPEED));
-  return FALSE;
+  // The dialog gives the speed, its first control, the focus with its text selected.
+  return TRUE;
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ class DeviceBackend {
   // Shows a modal message box and returns the button chosen (IDOK, IDYES, ...). By default the
   // device draws the box and runs it on the queue (RunDrawnMessageBox).
   virtual int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type);
-  // Starts a program with an argument vector (never through a shell); false when it cannot be
-  // started. By default it is spawned from the PATH and reaped in the background.
-  virtual bool Launch(const std::vector<std::string>& argv);
+  // Starts a program with an argument vector (never through a shell): 0 when it started, else the
+  // errno value that says why not (ENOENT: no such program on the PATH). By default it is spawned
+  // from the PATH and reaped in the background.
+  virtual int Launch(const std::vector<std::string>& argv);
   // Any thread: brings the device's window to the front of the desktop, as another start of the
   // program asks.
   virtual void RaiseWindow() {}

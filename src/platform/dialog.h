@@ -8,6 +8,9 @@
 // - WM_INITDIALOG comes once the controls exist, with wParam the first visible, enabled
 //   WS_TABSTOP control and lParam the caller's parameter; returning TRUE gives that control the
 //   focus, FALSE leaves the focus where the procedure put it.
+// - When the dialog manager gives a control the focus (that first control, or Up and Down), a
+//   control whose WM_GETDLGCODE answer has DLGC_HASSETSEL (an edit) gets EM_SETSEL (0, -1): its
+//   whole text is selected, so that typing replaces it. SetFocus by the procedure selects nothing.
 // - Default handling: WM_ERASEBKGND fills the dialog white; WM_CLOSE sends WM_COMMAND IDCANCEL;
 //   keys that the focused control leaves (controls.h): Up and Down move the focus between the
 //   visible, enabled WS_TABSTOP controls in z-order, wrapping around, and the action key
@@ -34,6 +37,11 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 inline constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
   return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
+
+// Asks a control what it wants of the dialog manager; the answer's bits: DLGC_HASSETSEL, the
+// control takes EM_SETSEL when the dialog gives it the focus.
+inline constexpr UINT WM_GETDLGCODE = 0x0087;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;
 
 // The class of dialog windows.
 inline constexpr std::u16string_view DialogClassName = u"Dialog";

@@ -81,8 +81,9 @@ inline constexpr WORD SHMBOF_NODEFAULT = 0x0001;
 inline constexpr WORD SHMBOF_NOTIFY = 0x0002;
 inline constexpr WORD MOD_KEYUP = 0x1000;
 
-// Passes a WM_HOTKEY for Back on: a focused edit box that can be changed erases a character;
-// anywhere else Back cancels, as IDCANCEL to the dialog that holds the focus.
+// Passes a WM_HOTKEY for Back on: a focused edit box that can be changed and holds text erases
+// (its selection, else a character); anywhere else, an empty edit box included, Back cancels, as
+// IDCANCEL to the dialog that holds the focus.
 void SHSendBackToFocusWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
 struct SHACTIVATEINFO {

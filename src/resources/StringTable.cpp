@@ -12,7 +12,9 @@ struct StringEntry {
   std::u16string_view text;
 };
 
-#define FOLIAN_WEBSITE u"https://folian.example/"
+// The project's web address. None is published (the package's metainfo names none): without one
+// the About screen has no web page and no "Visit Website".
+#define FOLIAN_WEBSITE u""
 
 // Sorted by id.
 constexpr std::array Strings{
@@ -38,12 +40,11 @@ constexpr std::array Strings{
     StringEntry{IDS_WEBSITE, FOLIAN_WEBSITE},
     StringEntry{IDS_ABOUT_FAILED, u"Unable to open About Screen."},
     StringEntry{IDS_ABOUT_LEGAL,
-                u"Copyright (c) Quillane.\r\nAll rights reserved.\r\n\r\nFolian Mobile is provided "
-                u"as is, without warranty of any kind."},
-    StringEntry{IDS_ABOUT_SUPPORT,
-                u"For support and updates, visit the Quillane web site: choose Menu, then Visit "
-                u"Website."},
-    StringEntry{IDS_ABOUT_WEB, u"Quillane on the web:\r\n" FOLIAN_WEBSITE},
+                u"Copyright (c) Quillane.\r\n\r\nFolian Mobile is free software under the GNU General "
+                u"Public License, version 2 or (at your option) any later version. It comes with no "
+                u"warranty."},
+    StringEntry{IDS_ABOUT_SUPPORT, u"For help on any screen, choose Menu, then Help."},
+    StringEntry{IDS_ABOUT_WEB, u"Folian Mobile on the web:\r\n" FOLIAN_WEBSITE},
     StringEntry{IDS_HELP_FIND, u"find"},
     StringEntry{IDS_HELP_SAVE_AS, u"saveas"},
     StringEntry{IDS_MAIN_OPEN, u"Open"},

@@ -72,30 +72,41 @@ TEST_F(SmallDialogsTest, GotoPageChecksTheNumberAgainstTheScreens) {
   const std::string last = std::to_string(screens);
   const std::string beyond = std::to_string(screens + 1);
 
+  // The field opens with "1" selected: what is typed replaces it.
   struct Case {
+    bool back;  // Back first, which erases the selected "1"
     std::u16string typed;
     std::u16string kept;  // what the digits-only field holds
     std::u16string error;
     int screen;  // index shown afterwards
   };
   const Case cases[] = {
-      {Wide(last), Wide(last), u"", screens - 1},
-      {u"1a2", u"12", u"", 11},
-      {Wide(beyond), Wide(beyond), u"Value is too much.", 4},
-      {u"0", u"0", u"Incorrect value", 4},
-      {u"", u"", u"Incorrect value", 4},
-      {u"ab", u"", u"Incorrect value", 4},
+      {false, Wide(last), Wide(last), u"", screens - 1},
+      {false, u"12", u"12", u"", 11},
+      {false, u"1a2", u"12", u"", 11},
+      {false, Wide(beyond), Wide(beyond), u"Value is too much.", 4},
+      {false, u"0", u"0", u"Incorrect value", 4},
+      {true, u"", u"", u"Incorrect value", 4},
+      {true, u"ab", u"", u"Incorrect value", 4},
+      {false, u"ab", u"1", u"", 0},
   };
   for (const bool paginating : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << (paginating ? "paginating, " : "") << "typed \""
+      SCOPED_TRACE(testing::Message() << (paginating ? "paginating, " : "") << (c.back ? "Back, " : "") << "typed \""
                                       << std::string(c.typed.begin(), c.typed.end()) << "\"");
       App().GotoScreen(5);
       MessageBoxes().clear();
       std::map<int, headless::DialogControlInfo> opened;
       std::u16string kept;
-      std::vector<InputStep> script{Look([&opened] { opened = DialogShown(); }), Key(VK_TBACK), Text(c.typed),
-                                    Look([&kept] { kept = DialogShown()[IDC_PAGE_NUMBER].text; }), Key(VK_TSOFT1)};
+      LRESULT selection = 0;
+      std::vector<InputStep> script{Look([&opened, &selection] {
+        opened = DialogShown();
+        selection = SendMessageW(GetFocus(), EM_GETSEL, 0, 0);
+      })};
+      if (c.back) script.push_back(Key(VK_TBACK));
+      script.push_back(Text(c.typed));
+      script.push_back(Look([&kept] { kept = DialogShown()[IDC_PAGE_NUMBER].text; }));
+      script.push_back(Key(VK_TSOFT1));
       // A refused number keeps the dialog open.
       if (!c.error.empty()) script.push_back(Key(VK_TSOFT2));
       headless::QueueInput(std::move(script));
@@ -104,7 +115,9 @@ TEST_F(SmallDialogsTest, GotoPageChecksTheNumberAgainstTheScreens) {
       Document()->paginationStatus = kPaginationComplete;
 
       EXPECT_EQ(opened[IDC_PAGE_NUMBER].text, u"1");
-      EXPECT_EQ(opened[IDC_PAGE_RANGE].text, u"[1.." + Wide(last) + u"]");
+      EXPECT_EQ(selection, MAKELPARAM(0, 1));
+      // While the count runs, the screens mapped so far (here all of them), which Done accepts.
+      EXPECT_EQ(opened[IDC_PAGE_RANGE].text, u"[1.." + Wide(last) + (paginating ? u"] (counting)" : u"]"));
       EXPECT_EQ(kept, c.kept);
       if (c.error.empty()) {
         EXPECT_TRUE(MessageBoxes().empty());
@@ -172,6 +185,24 @@ std::pair<std::vector<std::u16string>, int> ListShown(int id) {
   return {entries, static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0))};
 }
 
+// The entries of the list `id` of the dialog on top that its one-line field cannot show whole.
+std::vector<std::u16string> EntriesWiderThanTheField(int id) {
+  HWND list = GetDlgItem(headless::TopDialog(), id);
+  RECT field{};
+  GetClientRect(list, &field);
+  HDC dc = GetDC(list);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+  std::vector<std::u16string> wider;
+  for (const std::u16string& entry : ListShown(id).first) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, entry.c_str(), static_cast<int>(entry.size()), &size);
+    if (size.cx > field.right - 4) wider.push_back(entry);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(list, dc);
+  return wider;
+}
+
 // The dialog offers Auto, naming what was detected, and every encoding; the one chosen is read
 // and the dialog opens on it next time; Auto goes back to the detected one.
 TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
@@ -197,16 +228,19 @@ TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
     SCOPED_TRACE(c.name);
     std::pair<std::vector<std::u16string>, int> list;
     std::u16string inUse;
+    std::vector<std::u16string> cutOff;
     std::vector<InputStep> script{Look([&] {
       list = ListShown(IDC_ENCODING);
       inUse = DialogShown()[IDC_ENCODING_IN_USE].text;
+      cutOff = EntriesWiderThanTheField(IDC_ENCODING);
     })};
     for (int i = 0; i < std::abs(c.steps); ++i) script.push_back(Key(c.steps > 0 ? VK_RIGHT : VK_LEFT));
     script.push_back(Key(VK_TSOFT1));
     headless::QueueInput(std::move(script));
     EXPECT_TRUE(Repaginates([] { Command(IDM_ENCODING); }));
     ASSERT_EQ(list.first.size(), encodings.size() + 1);
-    EXPECT_EQ(list.first[0], u"Auto (detected: Cyrillic (Windows-1251))");
+    EXPECT_EQ(list.first[0], u"Auto: Cyrillic (Windows-1251)");
+    EXPECT_TRUE(cutOff.empty()) << cutOff.size() << " entries cut off";
     EXPECT_EQ(list.first[static_cast<std::size_t>(koi8) + 1], u"Cyrillic (KOI8-R)");
     EXPECT_EQ(list.second, c.selectedBefore);
     EXPECT_EQ(inUse, c.inUseBefore);
@@ -214,6 +248,53 @@ TEST_F(SmallDialogsTest, EncodingDialogChoosesTheEncodingOfThePlainText) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Encoding(), c.encodingAfter);
     EXPECT_TRUE(headless::TopDialog() == nullptr);
+  }
+}
+
+// Back leaves each dialog as Cancel does; in an edit that holds text it first erases (the text the
+// dialog selected), and leaves only from the emptied edit.
+TEST_F(SmallDialogsTest, BackClosesEachDialog) {
+  ASSERT_NO_FATAL_FAILURE(OpenLines("book.txt", 200));
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    int backs;  // presses until the dialog closes
+  };
+  const Case cases[] = {
+      {"Goto Page, its \"1\" erased first", [] { Command(IDM_GOTO_PAGE); }, 2},
+      {"General Settings", [] { Command(IDM_GENERAL_SETTINGS); }, 1},
+      {"Encoding", [] { Command(IDM_ENCODING); }, 1},
+      {"Find, empty", [] { Command(IDM_FIND); }, 1},
+      {"Find, the last text erased first",
+       [] {
+         std::u16string_view(u"rain").copy(App().SearchText, 5);
+         Command(IDM_FIND);
+       },
+       2},
+      {"Playback Settings, the speed erased first", [] { Command(IDM_PLAYBACK_SETTINGS); }, 2},
+      {"PDF Password", [] { RunPdfPasswordDialog(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App().SearchText[0] = u'\0';
+    bool openBeforeLastBack = false;
+    bool openAfterLastBack = true;
+    std::vector<InputStep> script;
+    for (int i = 1; i < c.backs; ++i) script.push_back(Key(VK_TBACK));
+    script.push_back(Look([&] { openBeforeLastBack = headless::TopDialog() != nullptr; }));
+    script.push_back(Key(VK_TBACK));
+    // Runs in the dialog's loop only while the dialog is still open, which it then ends.
+    script.push_back(Look([&] {
+      openAfterLastBack = headless::TopDialog() != nullptr;
+      if (openAfterLastBack) EndDialog(headless::TopDialog(), 2);
+    }));
+    headless::QueueInput(std::move(script));
+    c.run();
+    EXPECT_TRUE(headless::RunInput(std::chrono::seconds(10)));
+    EXPECT_TRUE(openBeforeLastBack);
+    EXPECT_FALSE(openAfterLastBack);
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_EQ(Document()->currentPage, 0);
   }
 }
 

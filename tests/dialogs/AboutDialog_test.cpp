@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,17 +104,87 @@ TEST_F(AboutTest, PagesWrapBothWaysAndNextTurnsIntoDone) {
   }
 }
 
-TEST_F(AboutTest, VisitWebsiteOpensTheMakersAddressAndBackCloses) {
+// The viewer's resources with a web address for the About screen.
+struct WithAddress final : ResourceProvider {
+  std::optional<std::u16string_view> String(UINT id) const override {
+    return id == IDS_WEBSITE ? std::optional<std::u16string_view>(u"https://example.org/folian/")
+                             : ViewerResources().String(id);
+  }
+  const DialogTemplate* Dialog(UINT id) const override { return ViewerResources().Dialog(id); }
+  std::optional<std::span<const MenuItemResource>> Menu(UINT id) const override { return ViewerResources().Menu(id); }
+  std::span<const BYTE> RcData(UINT id) const override { return ViewerResources().RcData(id); }
+  std::optional<fs::path> BitmapFile(UINT id) const override { return ViewerResources().BitmapFile(id); }
+};
+
+// The shipped texts name the licence and no placeholder address; with an address the screen has a
+// web page and "Visit Website" opens it; without one it has neither. Back closes it.
+TEST_F(AboutTest, TheWebSiteIsOfferedOnlyWithAnAddress) {
   const ScopedEnv data("FOLIAN_DATA_DIR", kShippedResources.string());
-  headless::QueueInput({
-      InputStep{VK_TSOFT2, u"", [] { return headless::TitleText() == u"About"; }, {}, {}},
-      InputStep{'3', u"", [] { return !headless::MenuEntries().empty(); }, {}, {}},
-      InputStep{VK_TBACK, u"", [] { return !headless::LaunchedCommands().empty(); }, {}, {}},
-  });
-  EXPECT_TRUE(ShowAboutBox(nullptr, nullptr, u"Folian Mobile 2.0"));
-  ASSERT_EQ(headless::LaunchedCommands().size(), 1u);
-  EXPECT_EQ(headless::LaunchedCommands().back(), (std::vector<std::string>{"xdg-open", "https://folian.example/"}));
-  EXPECT_TRUE(headless::Backend().MessageBoxes().empty());
+  WithAddress withAddress;
+  struct Case {
+    const char* name;
+    const ResourceProvider* resources;
+    std::vector<std::u16string> menu;
+    std::vector<std::vector<std::string>> launched;
+  };
+  const Case cases[] = {
+      {"shipped", &ViewerResources(), {u"Done", u"Next", u"Help"}, {}},
+      {"with an address",
+       &withAddress,
+       {u"Done", u"Next", u"Visit Website", u"Help"},
+       {{"xdg-open", "https://example.org/folian/"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterResources(nullptr, c.resources);
+    const auto launchedBefore = static_cast<std::ptrdiff_t>(headless::LaunchedCommands().size());
+    std::vector<std::u16string> menu;
+    // The menu is looked at, then left with Back or used for "Visit Website"; Back closes the screen.
+    std::vector<InputStep> steps{InputStep{VK_TSOFT2, u"", [] { return headless::TitleText() == u"About"; }, {}, {}},
+                                 InputStep{0,
+                                           u"",
+                                           [&] {
+                                             menu = headless::MenuEntries();
+                                             return !menu.empty();
+                                           },
+                                           {},
+                                           {}}};
+    steps.push_back(InputStep{c.launched.empty() ? VK_TBACK : UINT{'3'}, u"", {}, {}, {}});
+    steps.push_back(InputStep{VK_TBACK, u"", {}, {}, {}});
+    headless::QueueInput(std::move(steps));
+    EXPECT_TRUE(ShowAboutBox(nullptr, nullptr, u"Folian Mobile 2.0"));
+    EXPECT_EQ(menu, c.menu);
+    EXPECT_EQ(std::vector(headless::LaunchedCommands().begin() + launchedBefore, headless::LaunchedCommands().end()),
+              c.launched);
+    EXPECT_TRUE(headless::Backend().MessageBoxes().empty());
+  }
+  const std::u16string legal(ViewerResources().String(IDS_ABOUT_LEGAL).value_or(u""));
+  EXPECT_NE(legal.find(u"GNU General Public License, version 2 or (at your option) any later version"),
+            std::u16string::npos);
+  EXPECT_EQ(legal.find(u"All rights reserved"), std::u16string::npos);
+}
+
+// Closing the viewer under the About screen (the screen destroyed with its owner, or a quit) is not
+// a failure to open it.
+TEST_F(AboutTest, ClosingTheViewerUnderTheScreenIsNoFailure) {
+  const ScopedEnv data("FOLIAN_DATA_DIR", kShippedResources.string());
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"destroyed", [] { DestroyWindow(headless::TopDialog()); }},
+      {"quit", [] { PostQuitMessage(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::QueueInput({InputStep{0, u"", [] { return headless::TitleText() == u"About"; }, {}, c.close}});
+    EXPECT_FALSE(ShowAboutBox(nullptr, nullptr, u"Folian Mobile 2.0"));
+    EXPECT_TRUE(headless::Backend().MessageBoxes().empty());
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
 }
 
 TEST_F(AboutTest, WithoutItsSoftKeyBarTheScreenSaysItCannotOpen) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/FolderListing.h"
 #include "dialogs/SaveLocations.h"
 #include "platform/dialog.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -310,6 +311,22 @@ TEST_F(DocumentBrowser, SortsByNameDateSizeAndTypeWithFoldersFirst) {
     SCOPED_TRACE(cases[i].entry);
     EXPECT_EQ(seen[i], cases[i].rows);
   }
+}
+
+// Names sort as readers count: numbers by their value, without regard to case.
+TEST_F(DocumentBrowser, NamesSortWithTheirNumbersByValue) {
+  const fs::path book = docs_ / "book";
+  fs::create_directories(book / "Part 10");
+  fs::create_directories(book / "part 9");
+  for (const char* name : {"Chapter 10.txt", "Chapter 2.txt", "chapter 1.txt", "Appendix.txt", "Chapter 2b.txt"}) {
+    std::ofstream(book / name) << "text";
+  }
+  FolderListing listing;
+  ASSERT_TRUE(listing.Load(book.u16string(), {}));
+  std::vector<std::u16string> names;
+  for (const FolderEntry& entry : listing.Entries()) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"part 9", u"Part 10", u"Appendix.txt", u"chapter 1.txt",
+                                                u"Chapter 2.txt", u"Chapter 2b.txt", u"Chapter 10.txt"}));
 }
 
 TEST_F(DocumentBrowser, StartsInTheNearestFolderOrAtTheGivenDocument) {

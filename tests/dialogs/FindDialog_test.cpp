@@ -99,6 +99,8 @@ TEST_F(FindDialogTest, FindReturnsTheTextDirectionAndMatchCase) {
        0},
       {"From Beginning", u"old", FR_DOWN, {Press(VK_DOWN), Press(VK_RIGHT), Press(VK_RIGHT)}, u"old", FR_FROMBEGINNING},
       {"empty text", u"", FR_MATCHCASE, {}, u"", FR_DOWN | FR_MATCHCASE},
+      {"the last text, selected, typed over", u"rain", FR_DOWN, {Type(u"town")}, u"town", FR_DOWN},
+      {"the last text, selected, erased by Back", u"rain", FR_DOWN, {Press(VK_TBACK)}, u"", FR_DOWN},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

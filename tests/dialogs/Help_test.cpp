@@ -1,6 +1,7 @@
 // The help page opened at a topic, and the browser started with an address.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "dialogs/Help.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/HeadlessShell.h"
 #include "platform/platform.h"
 #include "resources/ResourceIds.h"
@@ -82,6 +84,35 @@ TEST(HelpPage, CarriesAnAnchorForEveryTopic) {
   for (const Topic& topic : kTopics) {
     EXPECT_NE(text.find(std::string("id=\"") + topic.anchor + "\""), std::string::npos) << topic.anchor;
   }
+}
+
+// Where the program that opens the help cannot be started, a message says why.
+TEST_F(HelpTest, AFailedStartSaysWhyTheHelpIsNotShown) {
+  struct Case {
+    int error;
+    std::u16string reason;
+  };
+  const Case cases[] = {
+      {ENOENT, u"was not found. Install xdg-utils."},
+      {EACCES, u"may not be run."},
+      {ENOMEM, u"could not be started."},
+  };
+  StartOn("smartphone");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    headless::Backend().MessageBoxes().clear();
+    headless::Backend().FailLaunches(c.error);
+    ShowHelp(nullptr, IDS_HELP_MAIN);
+    ASSERT_EQ(headless::Backend().MessageBoxes().size(), 1u);
+    const RecordedMessageBox& box = headless::Backend().MessageBoxes().front();
+    EXPECT_EQ(box.text, u"Help cannot be shown: xdg-open, which opens the help page in the browser, " + c.reason);
+    EXPECT_EQ(box.caption, u"Help");
+    EXPECT_EQ(box.type, MB_ICONERROR);
+  }
+  headless::Backend().FailLaunches(0);
+  headless::Backend().MessageBoxes().clear();
+  ShowHelp(nullptr, IDS_HELP_MAIN);
+  EXPECT_TRUE(headless::Backend().MessageBoxes().empty());
 }
 
 }  // namespace

@@ -37,11 +37,6 @@ InputStep Type(std::u16string text) {
   return step;
 }
 
-// Back once per character erases the focused edit box.
-void Erase(std::vector<InputStep>& steps, std::size_t characters) {
-  for (std::size_t i = 0; i < characters; ++i) steps.push_back(Press(VK_TBACK));
-}
-
 class PlaybackSettingsDialogTest : public DeviceTest {
  protected:
   void SetUp() override {
@@ -93,13 +88,12 @@ TEST_F(PlaybackSettingsDialogTest, ShowsAndAppliesTheSpeedOfTheMode) {
     CPlayBack playback;
     playback.SetMode(c.mode);
     playback.SetPause(4);
-    std::vector<InputStep> steps;
-    Erase(steps, c.shownSpeed.size());
-    steps.push_back(Type(c.speed));
+    // The dialog selects the text of each box it gives the focus to: typing replaces it, and Back
+    // erases it (once only: Back in an empty box leaves the dialog).
+    std::vector<InputStep> steps{Type(c.speed)};
     if (c.pause) {
       steps.push_back(Press(VK_DOWN));
-      Erase(steps, 1);
-      steps.push_back(Type(*c.pause));
+      steps.push_back(c.pause->empty() ? Press(VK_TBACK) : Type(*c.pause));
     }
     steps.push_back(Press(VK_TSOFT1));
     EXPECT_EQ(Run(playback, std::move(steps)), IDOK);
@@ -136,9 +130,7 @@ TEST_F(PlaybackSettingsDialogTest, RefusesValuesOutOfRangeAndStaysOpen) {
     CPlayBack playback;
     playback.SetMode(PlayByWord);
     playback.SetPause(4);
-    std::vector<InputStep> steps;
-    Erase(steps, 2);
-    steps.push_back(Type(c.speed));
+    std::vector<InputStep> steps{c.speed.empty() ? Press(VK_TBACK) : Type(c.speed)};
     if (c.pause != nullptr) {
       steps.back().action = [pause = c.pause] { SetDlgItemTextW(headless::TopDialog(), IDC_PAUSE, pause); };
     }

@@ -9,6 +9,7 @@
 #include "platform/DeviceCore.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
+#include "platform/headless/HeadlessShell.h"
 #include "support/DeviceFixture.h"
 
 namespace {
@@ -60,6 +61,69 @@ TEST_F(ControlsTest, EditsTakeTypedCharactersAsTheirStylesAllow) {
     RunDialog(MakeTemplate(controls), run, std::move(steps));
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(run.CommandCount(1, EN_CHANGE), c.changes);
+  }
+}
+
+// An EM_GETSEL answer: start in the low word, end in the high one.
+constexpr DWORD Range(DWORD start, DWORD end) { return start | (end << 16); }
+
+// The dialog selects the whole text of an edit it gives the focus to (first control, Up and
+// Down), so that typing replaces it and Back erases it; the procedure's own SetFocus selects nothing.
+TEST_F(ControlsTest, AnEditGivenTheFocusByTheDialogHasItsTextSelected) {
+  struct Case {
+    const char* name;
+    bool procedureFocuses;  // WM_INITDIALOG sets the focus itself and answers FALSE
+    std::vector<InputStep> input;
+    DWORD selection;  // EM_GETSEL of the focused edit before the input
+    std::u16string first;
+    std::u16string second;
+  };
+  const Case cases[] = {
+      {"first control, typed over", false, {Type(u"12")}, Range(0, 3), u"12", u"def"},
+      {"first control, Back", false, {Press(VK_TBACK)}, Range(0, 3), u"", u"def"},
+      {"Down, typed over", false, {Press(VK_DOWN), Type(u"9")}, Range(0, 3), u"abc", u"9"},
+      {"back with Up, typed over",
+       false,
+       {Type(u"x"), Press(VK_DOWN), Press(VK_UP), Type(u"7")},
+       Range(0, 3),
+       u"7",
+       u"def"},
+      {"procedure's SetFocus", true, {Type(u"12")}, Range(3, 3), u"abc12", u"def"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::array controls{DialogControl{ClassEdit, u"abc", 1, 2, 2, 60, 12, Shown | WS_TABSTOP | ES_AUTOHSCROLL},
+                              DialogControl{ClassEdit, u"def", 2, 2, 16, 60, 12, Shown | WS_TABSTOP | ES_AUTOHSCROLL}};
+    DialogRun run;
+    run.init = [&c](HWND dialog) {
+      if (!c.procedureFocuses) return TRUE;
+      SetFocus(GetDlgItem(dialog, 1));
+      return FALSE;
+    };
+    DWORD selection = 0;
+    bool highlighted = false;
+    std::u16string first;
+    std::u16string second;
+    std::vector<InputStep> steps{Check([&] {
+      selection = static_cast<DWORD>(SendMessageW(GetFocus(), EM_GETSEL, 0, 0));
+      RECT box{};
+      GetWindowRect(GetFocus(), &box);
+      for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x)
+          highlighted |= headless::ScreenPixel(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+      }
+    })};
+    steps.insert(steps.end(), c.input.begin(), c.input.end());
+    steps.push_back(Check([&] {
+      first = TextOf(1);
+      second = TextOf(2);
+    }));
+    steps.push_back(End(0));
+    RunDialog(MakeTemplate(controls), run, std::move(steps));
+    EXPECT_EQ(selection, c.selection);
+    EXPECT_EQ(highlighted, (c.selection & 0xFFFF) != (c.selection >> 16));
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(second, c.second);
   }
 }
 
@@ -152,11 +216,15 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
     UINT closeKey;
     std::u16string chosen;
   };
-  for (const Case& c : {Case{"chosen", VK_RETURN, u"Gamma"}, Case{"left with Back", VK_TBACK, u"Alpha"}}) {
+  // The soft keys do what the action key and Back do.
+  for (const Case& c :
+       {Case{"chosen", VK_RETURN, u"Gamma"}, Case{"left with Back", VK_TBACK, u"Alpha"},
+        Case{"chosen with Select", VK_TSOFT1, u"Gamma"}, Case{"left with Cancel", VK_TSOFT2, u"Alpha"}}) {
     SCOPED_TRACE(c.name);
     DialogRun run;
     run.init = FillList;
     std::u16string title, chosen;
+    std::vector<std::u16string> captions;
     RECT choice{};
     RunDialog(MakeTemplate(controls), run,
               {Press(VK_RETURN), Check([&] {
@@ -164,6 +232,7 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
                  GetWindowTextW(GetForegroundWindow(), buffer, 32);
                  title = buffer;
                  GetWindowRect(GetForegroundWindow(), &choice);
+                 captions = headless::SoftKeyCaptions();
                }),
                Press(VK_DOWN), Press(VK_DOWN), Press(c.closeKey), Check([&] {
                  chosen = headless::DialogControls()[0].text;
@@ -171,11 +240,12 @@ TEST_F(ControlsTest, AnExpandableSpinListOpensItsChoicesFullScreen) {
                }),
                End(0)});
     EXPECT_EQ(title, u"Choice");
+    EXPECT_EQ(captions, (std::vector<std::u16string>{u"Select", u"Cancel"}));
     const RECT desktop = device().Core().VisibleDesktop();
     EXPECT_EQ(choice.top, desktop.top);
     EXPECT_EQ(choice.bottom, desktop.bottom);
     EXPECT_EQ(chosen, c.chosen);
-    EXPECT_EQ(run.CommandCount(1, LBN_SELCHANGE), c.closeKey == VK_RETURN ? 1 : 0);
+    EXPECT_EQ(run.CommandCount(1, LBN_SELCHANGE), c.chosen == u"Gamma" ? 1 : 0);
   }
 }
 

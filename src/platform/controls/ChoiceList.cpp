@@ -5,8 +5,12 @@
 #include "ControlBase.h"
 #include "ControlProcs.h"
 #include "ModalLoop.h"
+#include "ShellState.h"
 #include "WindowRecords.h"
+#include "platform/device.h"
 #include "platform/gdi.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -18,20 +22,29 @@ struct ChoiceState : WindowExtra {
 
 constexpr UINT_PTR kChoiceListId = 1;
 
+void Choose(ChoiceState& state) {
+  state.chosen = static_cast<int>(SendMessageW(state.list, LB_GETCURSEL, 0, 0));
+  state.done = true;
+}
+
 }  // namespace
 
 LRESULT ChoiceListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ChoiceState* state = StateOf<ChoiceState>(hwnd);
   if (message == WM_KEYDOWN && state != nullptr) {
     if (wParam == VK_RETURN) {
-      state->chosen = static_cast<int>(SendMessageW(state->list, LB_GETCURSEL, 0, 0));
-      state->done = true;
+      Choose(*state);
       return 1;
     }
     if (wParam == VK_TBACK) {
       state->done = true;
       return 1;
     }
+    return 0;
+  }
+  if (message == WM_COMMAND && state != nullptr) {
+    if (LOWORD(wParam) == IDOK) Choose(*state);
+    if (LOWORD(wParam) == IDCANCEL) state->done = true;
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -47,6 +60,11 @@ void OpenChoices(HWND listBox, std::u16string_view title) {
       CreateWindowExW(0, ChoiceListClassName, caption.c_str(), WS_POPUP | WS_VISIBLE, desktop.left, desktop.top,
                       desktop.right - desktop.left, desktop.bottom - desktop.top, topLevel, nullptr, nullptr, nullptr);
   if (choice == nullptr) return;
+  // The soft keys do what the action key and Back do.
+  Device::Current().Shell().Bars().Create(choice,
+                                          {SoftKey{IDOK, u"Select", nullptr, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE},
+                                           SoftKey{IDCANCEL, u"Cancel", nullptr, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE}},
+                                          nullptr);
   HWND list = CreateWindowExW(0, ClassListBox.data(), u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0,
                               desktop.right - desktop.left, desktop.bottom - desktop.top, choice,
                               reinterpret_cast<HMENU>(kChoiceListId), nullptr, nullptr);

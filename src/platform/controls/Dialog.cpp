@@ -97,7 +97,7 @@ HWND CreateDialogWindow(HINSTANCE instance, const DialogTemplate& dialogTemplate
   InvalidateRect(dialog, nullptr, TRUE);
   const LRESULT focusFirst = Core().Send(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
   if (!IsWindow(dialog)) return nullptr;
-  if (focusFirst != 0 && first != nullptr) SetFocus(first);
+  if (focusFirst != 0 && first != nullptr) GiveDialogFocus(first);
   HWND focus = GetFocus();
   if (focus == nullptr || !Core().IsSelfOrDescendant(focus, dialog)) SetFocus(dialog);
   return dialog;

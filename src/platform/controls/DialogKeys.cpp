@@ -1,5 +1,5 @@
 // Keys that a focused control leaves to its dialog: up-downs bound to the control, moving the
-// focus, and the action key.
+// focus (which selects an edit's text), and the action key.
 #include "ControlBase.h"
 #include "DialogState.h"
 #include "platform/system.h"
@@ -24,6 +24,13 @@ bool GiveToUpDown(HWND control, UINT vk) {
 
 }  // namespace
 
+void GiveDialogFocus(HWND control) {
+  SetFocus(control);
+  if (GetFocus() == control && (Core().Send(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+    Core().Send(control, EM_SETSEL, 0, -1);
+  }
+}
+
 bool PassKeyToDialog(HWND from, UINT vk) {
   HWND dialog = DialogOf(from);
   if (dialog == nullptr) {
@@ -36,7 +43,7 @@ bool PassKeyToDialog(HWND from, UINT vk) {
     case VK_UP:
     case VK_DOWN: {
       HWND next = GetNextDlgTabItem(dialog, from == dialog ? nullptr : from, vk == VK_UP ? TRUE : FALSE);
-      if (next != nullptr && next != from) SetFocus(next);
+      if (next != nullptr && next != from) GiveDialogFocus(next);
       return next != nullptr;
     }
     case VK_RETURN:

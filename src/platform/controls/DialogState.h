@@ -27,6 +27,10 @@ DialogState* FindDialogState(HWND hwnd);
 // `hwnd` itself or its nearest ancestor that is a dialog, else null.
 HWND DialogOf(HWND hwnd);
 
+// The dialog manager's own moves of the focus: `control` takes it and, when it asks for it
+// (DLGC_HASSETSEL), has its whole text selected.
+void GiveDialogFocus(HWND control);
+
 // Called by a control (or the dialog) with a key it did not take: gives it to an up-down bound to
 // the control, moves the focus or sends IDOK (dialog.h). Outside a dialog the key goes to the
 // parent window. Returns whether anything took the key.

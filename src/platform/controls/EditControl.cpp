@@ -1,6 +1,8 @@
 // The edit control: one line (digits only, password, right-aligned, scrolling to keep the caret in
 // view) or several lines read-only and word-wrapped. The caret stays at the end of the text;
-// typed characters are appended there and Back erases the last one.
+// typed characters are appended there and Back erases the last one. A selection (EM_SETSEL, which
+// the dialog sends when it gives the edit the focus) shows highlighted while the edit has the
+// focus; what is typed replaces it and Back erases it.
 #include <algorithm>
 #include <string>
 
@@ -100,6 +102,27 @@ void Type(HWND hwnd, WCHAR c) {
   Changed(hwnd);
 }
 
+// The selected part of `shown`, drawn at `x` over the plain text, in the highlight colours.
+void DrawSelection(HWND hwnd, HDC dc, const std::u16string& shown, int x, int y, const RECT& area) {
+  const EditState* state = StateOf<EditState>(hwnd);
+  if (state == nullptr) return;
+  const std::size_t from = std::min(state->selStart, shown.size());
+  const std::size_t to = std::min(state->selEnd, shown.size());
+  if (from >= to) return;
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SIZE before{};
+  SIZE through{};
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(from), &before);
+  GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(to), &through);
+  RECT band{x + before.cx, y, x + through.cx, y + metrics.tmHeight};
+  IntersectRect(&band, &band, &area);
+  FillSolid(dc, band, GetSysColor(COLOR_HIGHLIGHT));
+  const COLORREF previous = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  ExtTextOutW(dc, x + before.cx, y, ETO_CLIPPED, &band, shown.c_str() + from, static_cast<UINT>(to - from), nullptr);
+  SetTextColor(dc, previous);
+}
+
 void Draw(HWND hwnd, HDC dc, const RECT& client) {
   const DWORD style = StyleOf(hwnd);
   const bool readOnly = (style & ES_READONLY) != 0;
@@ -135,6 +158,7 @@ void Draw(HWND hwnd, HDC dc, const RECT& client) {
   }
   const int y = area.top + (area.bottom - area.top - metrics.tmHeight) / 2;
   ExtTextOutW(dc, x, y, ETO_CLIPPED, &area, shown.c_str(), static_cast<UINT>(shown.size()), nullptr);
+  if (GetFocus() == hwnd) DrawSelection(hwnd, dc, shown, x, y, area);
   if (GetFocus() == hwnd && !readOnly) {
     const int caret = std::min(x + static_cast<int>(size.cx), static_cast<int>(area.right) - 1);
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
@@ -204,8 +228,13 @@ LRESULT EditControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return state == nullptr ? 0 : static_cast<LRESULT>(state->limit);
     }
     case EM_SETSEL:
+      Selection(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
     case EM_GETSEL:
       return Selection(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE:
+      return DLGC_HASSETSEL;
     case EM_SETREADONLY:
       if (Window* window = WindowOf(hwnd)) {
         window->style = wParam ? (window->style | ES_READONLY) : (window->style & ~ES_READONLY);

@@ -28,8 +28,10 @@ class HeadlessBackend final : public DeviceBackend {
   void WaitForInput(std::optional<DeviceClock::Duration> realTimeout) override;
   void Wake() override;
   int ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) override;
-  // Programs are recorded by the shell calls (headless::LaunchedCommands) and never run.
-  bool Launch(const std::vector<std::string>&) override { return true; }
+  // Programs are recorded by the shell calls (headless::LaunchedCommands) and never run; they
+  // "start" unless FailLaunches gave an errno value to fail with.
+  int Launch(const std::vector<std::string>&) override { return launchError_; }
+  void FailLaunches(int error) { launchError_ = error; }
   // There is no desktop window to raise: requests are counted (RaiseCount).
   void RaiseWindow() override { raised_.fetch_add(1); }
   int RaiseCount() const { return raised_.load(); }
@@ -53,6 +55,7 @@ class HeadlessBackend final : public DeviceBackend {
   std::vector<RecordedMessageBox> messageBoxes_;
   std::deque<int> answers_;
   std::atomic<int> raised_{0};
+  int launchError_ = 0;
 };
 
 // The test interface, on the user-interface thread of the current headless device.

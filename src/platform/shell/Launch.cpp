@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "FileErrors.h"
 #include "ShellState.h"
 #include "platform/device.h"
+#include "platform/file.h"
 #include "platform/shell.h"
 
 namespace {
@@ -73,9 +75,12 @@ std::optional<std::vector<std::string>> CommandFor(std::u16string_view program, 
   return std::vector<std::string>{"xdg-open", BrowserTarget(Utf8(program))};
 }
 
+// False, with the reason for GetLastError, when the program cannot be started.
 bool Start(std::vector<std::string> argv) {
   Device::Current().Shell().RecordLaunch(argv);
-  return Device::Current().Backend().Launch(argv);
+  const int error = Device::Current().Backend().Launch(argv);
+  if (error != 0) SetLastError(static_cast<DWORD>(ErrorFromErrno(error)));
+  return error == 0;
 }
 
 }  // namespace

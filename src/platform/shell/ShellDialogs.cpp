@@ -13,9 +13,11 @@ namespace {
 
 DeviceCore& Core() { return Device::Current().Core(); }
 
-bool IsWritableEdit(HWND hwnd) {
+// An edit that Back erases in: writable and holding text. From an empty one Back leaves the
+// dialog, as from any other control.
+bool IsErasableEdit(HWND hwnd) {
   const Window* window = Core().Find(hwnd);
-  if (window == nullptr || (window->style & ES_READONLY)) return false;
+  if (window == nullptr || (window->style & ES_READONLY) || window->text.empty()) return false;
   const std::u16string_view name = window->windowClass->name;
   return name.size() == ClassEdit.size() &&
          std::equal(name.begin(), name.end(), ClassEdit.begin(),
@@ -48,7 +50,7 @@ void SHSendBackToFocusWindow(UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_HOTKEY || HIWORD(value) != VK_TBACK) return;
   const bool released = (LOWORD(value) & MOD_KEYUP) != 0;
   HWND focus = GetFocus();
-  if (IsWritableEdit(focus)) {
+  if (IsErasableEdit(focus)) {
     PostMessageW(focus, released ? WM_KEYUP : WM_KEYDOWN, VK_TBACK, released ? static_cast<LPARAM>(0xC0000001u) : 1);
     return;
   }
