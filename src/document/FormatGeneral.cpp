@@ -17,16 +17,17 @@ namespace {
 // A laid-out screen holds at most this many lines.
 constexpr int kMaxScreenLines = 64;
 
-// Version 200 keeps only the width, height and weight of a plain text's font. They complete the
-// default font, so a text read in the default face comes back whole, ClearType included; any
+// The body of version 200 keeps only the width, height and weight of a plain text's font; its font
+// trailer keeps the rest. A file without the trailer (an older writer's) completes the default
+// font with them, so a text read in the default face comes back whole, ClearType included; any
 // other face fails the font digest and the text is paginated again in the font it comes back in.
-LOGFONTW CachedFont(DocumentKind kind, const LOGFONTW& stored) {
-  if (kind == DocumentKind::Pdf) return stored;
+LOGFONTW CachedFont(DocumentKind kind, const CacheFileFields& fields) {
+  if (kind == DocumentKind::Pdf || fields.wholeFont) return fields.font;
   LOGFONTW font{};
   GetDefaultLogFont(&font);
-  font.lfWidth = stored.lfWidth;
-  font.lfHeight = stored.lfHeight;
-  font.lfWeight = stored.lfWeight;
+  font.lfWidth = fields.font.lfWidth;
+  font.lfHeight = fields.font.lfHeight;
+  font.lfWeight = fields.font.lfWeight;
   return font;
 }
 
@@ -73,7 +74,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     // Lines per screen follow from the file's font and options, measured here and now.
     showPage = fields.showPage;
     ignoreLineBreaks = fields.ignoreLineBreaks;
-    font = CachedFont(kind, fields.font);
+    font = CachedFont(kind, fields);
     RecreateFontHandle();
     UpdateMetrics();
     TakeEncodingChoice(fields.encoding);
