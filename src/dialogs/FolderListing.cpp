@@ -39,6 +39,11 @@ std::u16string ExtensionOf(const std::u16string& name) {
   return extension;
 }
 
+// The viewer's pagination cache files lie beside the documents, but are never documents.
+bool IsCacheFile(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ExtensionOf(data.cFileName) == u"fpc";
+}
+
 }  // namespace
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
@@ -79,7 +84,7 @@ bool FolderListing::Load(std::u16string_view folder, const std::vector<std::u16s
     ForEachEntry(folder, pattern, [&](const WIN32_FIND_DATAW& data) { matching.insert(data.cFileName); });
   }
   ForEachEntry(folder, u"*", [&](const WIN32_FIND_DATAW& data) {
-    if (IsHidden(data)) return;
+    if (IsHidden(data) || IsCacheFile(data)) return;
     FolderEntry entry;
     entry.name = data.cFileName;
     entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -35,6 +35,18 @@ LOGFONTW CachedFont(DocumentKind kind, const CacheFileFields& fields) {
 
 CFormat_General::CFormat_General(HWND view) : window(view) {}
 
+void CFormat_General::Configure(const SourceSetup& setup) {
+  startFont_ = setup.startFont;
+  cachePlace_ = setup.cache;
+}
+
+LOGFONTW CFormat_General::StartFont() const {
+  if (startFont_) return *startFont_;
+  LOGFONTW font{};
+  GetDefaultLogFont(&font);
+  return font;
+}
+
 CFormat_General::~CFormat_General() {
   StopWorker();
   if (fontHandle != nullptr) DeleteObject(fontHandle);
@@ -58,12 +70,12 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
                                         std::int32_t& version) {
   place.reset();
   openedDocument_.reset();
-  if (!useCacheFile) return CacheUse::Rejected;
+  if (!useCacheFile || cachePlace_.mode == CacheMode::None) return CacheUse::Rejected;
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
   if (!facts || !facts->regular) return CacheUse::Rejected;
   openedDocument_ = facts;
   const CacheDocument document{facts->size, facts->time, pdfPages};
-  for (const std::u16string& path : CacheFilesToRead(documentPath)) {
+  for (const std::u16string& path : CacheFilesToRead(documentPath, cachePlace_)) {
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t loaded = 0;
@@ -102,7 +114,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
 }
 
 int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t version) {
-  if (!useCacheFile || documentPath == nullptr || *documentPath == '\0' ||
+  if (!useCacheFile || cachePlace_.mode == CacheMode::None || documentPath == nullptr || *documentPath == '\0' ||
       paginationStatus.load() != kPaginationComplete) {
     return 0;
   }
@@ -113,18 +125,8 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
   const CacheFileFields fields{
       showPage,        ignoreLineBreaks, currentPage, font, CurrentFingerprint(openedDocument_.value_or(*facts)),
       EncodingChoice()};
-  const std::u16string beside = MakeCachePath(documentPath);
-  const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
   std::lock_guard lock(pageMapMutex);
-  const int result = beside.empty() ? kFileNotOpened : WriteCacheFile(beside.c_str(), version, fields, pageMap);
-  if (!fallback) return result;
-  if (result == 0) {
-    // A copy written while nothing could be written beside the document is outdated now.
-    DeleteFileW(fallback->c_str());
-    return 0;
-  }
-  if (!MakeFallbackFolder(*fallback)) return result;
-  return WriteCacheFile(fallback->c_str(), version, fields, pageMap);
+  return WriteCacheFileOf(documentPath, cachePlace_, version, fields, pageMap);
 }
 
 CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {

@@ -5,3 +5,4 @@
 
 inline constexpr const WCHAR* kSettingsRootKey = u"Software\\Quillane\\Folian\\2.0";
 inline constexpr const WCHAR* kFontSettingsKey = u"Software\\Quillane\\Folian\\2.0\\Font";
+inline constexpr const WCHAR* kOptionsSettingsKey = u"Software\\Quillane\\Folian\\2.0\\Options";
