@@ -57,7 +57,10 @@ struct Options {
 CachePlace CachePlaceOption(const std::string& value) {
   if (value == "none") return {CacheMode::None, {}};
   if (value == "beside") return {CacheMode::Beside, {}};
-  return {CacheMode::Folder, std::filesystem::absolute(value).lexically_normal().string()};
+  std::filesystem::path folder = std::filesystem::absolute(value).lexically_normal();
+  // "caches/" names the folder "caches", not an empty name inside it.
+  if (!folder.has_filename() && folder != folder.root_path()) folder = folder.parent_path();
+  return {CacheMode::Folder, folder.string()};
 }
 
 // A folder for --cache: an existing folder, or a path where one can be made.
