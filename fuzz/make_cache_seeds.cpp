@@ -1,5 +1,6 @@
 // Writes the seed corpus of cache_loader_fuzz: cache files as the sources write them, plain text
-// in version 200 (one with the trailer of a chosen encoding) and PDF in versions 210 and 200, with a
+// in version 200 (with the font trailer, one also with the trailer of a chosen encoding, one in a
+// face of its own, one of an older writer without trailers) and PDF in versions 210 and 200, with a
 // fingerprint and without one.
 // Usage: make_cache_seeds FOLDER
 #include <cstdio>
@@ -70,6 +71,20 @@ int main(int argc, char** argv) {
             written;
   textFields.encoding.clear();
   textFields.fingerprint.fontDigest = FontDigest(textFields.font);
+  std::vector<BYTE> older = BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text);
+  // An older writer stopped after the map: 84 bytes of header and body, then 4 integers.
+  older.resize(84 + 4 * 4);
+  written = Write(folder / "text-200-no-trailer.fpc", older) && written;
+  const CacheFileFields defaultFace = textFields;
+  textFields.font = Font(u"DejaVu Serif", -20, 600);
+  textFields.font.lfItalic = 1;
+  textFields.font.lfUnderline = 1;
+  textFields.font.lfQuality = 0;
+  textFields.fingerprint.fontDigest = FontDigest(textFields.font);
+  written =
+      Write(folder / "text-200-font.fpc", BuildCacheFile(DocumentKind::Text, kCacheVersionText, textFields, text)) &&
+      written;
+  textFields = defaultFace;
   textFields.currentPage = 0;
   textFields.fingerprint.documentSize = 0;
   written =

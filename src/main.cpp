@@ -49,7 +49,30 @@ struct Options {
   std::string keys;
   std::string screenshot;
   std::optional<std::string> document;
+  std::optional<std::string> cache;
 };
+
+// Where --cache keeps cache files: "none", "beside", or a folder, made absolute so that the files'
+// names do not depend on the folder the viewer started in.
+CachePlace CachePlaceOption(const std::string& value) {
+  if (value == "none") return {CacheMode::None, {}};
+  if (value == "beside") return {CacheMode::Beside, {}};
+  std::filesystem::path folder = std::filesystem::absolute(value).lexically_normal();
+  // "caches/" names the folder "caches", not an empty name inside it.
+  if (!folder.has_filename() && folder != folder.root_path()) folder = folder.parent_path();
+  return {CacheMode::Folder, folder.string()};
+}
+
+// A folder for --cache: an existing folder, or a path where one can be made.
+std::string CheckCacheOption(const std::string& value) {
+  if (value.empty()) return "the cache folder is empty";
+  if (value == "none" || value == "beside") return {};
+  std::error_code error;
+  if (std::filesystem::exists(value, error) && !std::filesystem::is_directory(value, error)) {
+    return "not a folder: " + value;
+  }
+  return {};
+}
 
 // The module handle of the viewer: its resources are registered under it.
 HINSTANCE ViewerModule() { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x400000)); }
@@ -239,6 +262,11 @@ int main(int argc, char** argv) {
   app.add_option("--keys", options.keys, "Keys and waits to play, e.g. \"wait=pagination,Right,Right,wait=61s\"")
       ->needs(headlessFlag);
   app.add_option("--screenshot", options.screenshot, "Write a PNG of the screen after the keys")->needs(headlessFlag);
+  app.add_option("--cache", options.cache,
+                 "Where the files that keep each document's pages, font and reading place go: beside each document, "
+                 "none (none read or written: a script shows the same screens on every run) or a FOLDER; without "
+                 "it, beside them unless General Settings keep them in the cache folder")
+      ->check(CLI::Validator(CheckCacheOption, "none|beside|FOLDER"));
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {
@@ -248,6 +276,7 @@ int main(int argc, char** argv) {
     return UsageError;
   }
 
+  if (options.cache) CacheFilesOption = CachePlaceOption(*options.cache);
   const DeviceProfile& profile = *FindDeviceProfile(options.device);
   const CodePage codePage = options.codePage == "1252" ? CodePage::Windows1252 : CodePage::Utf8;
   return options.headless ? RunHeadless(options, profile, codePage) : RunInWindow(options, profile, codePage);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/FormatGeneral.h"
@@ -75,6 +76,8 @@ class CFolianApp {
   // Reads the open plain text in `encoding` (empty: the detected one), back at the place shown.
   void ChangeEncoding(const std::string& encoding);
   void ChangeFont(LOGFONTW font);
+  // Stores where cache files are kept (General Settings); the open document's file follows it.
+  void ChangeCacheInUserFolder(bool inUserFolder);
   void CopyScreenMetrics();
   int BeginBusy();
   int EndBusy();
@@ -98,6 +101,12 @@ class CFolianApp {
   int AddToRecent(const CMyString& path, const CMyString& name);
   int LoadRecent();
   int ClearRecent();
+  // What a document opened now starts with: the font chosen while no document was open (the Font
+  // key), and the place of its cache file.
+  SourceSetup NewSourceSetup() const;
+  // Where cache files are kept: as the command line says, else as the reader chose in General
+  // Settings (the user's cache folder, or beside the documents).
+  static CachePlace CachePlaceInUse();
   void SaveAsTextFlow();
   int SaveAsText(const WCHAR* fileName);
   void PropertiesFlow();
@@ -196,3 +205,5 @@ class CFolianApp {
 extern CFolianApp* FolianApp;
 // The module instance of the viewer; the dialogs load their resources through it.
 extern HINSTANCE ModuleInstance;
+// Where the command line (--cache) keeps cache files; none: as the reader chose.
+extern std::optional<CachePlace> CacheFilesOption;

@@ -8,6 +8,7 @@
 #include "app/FolianApp.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DocumentBrowser.h"
+#include "dialogs/FontSettings.h"
 #include "dialogs/RecordSizes.h"
 #include "dialogs/SaveAsDialog.h"
 #include "document/DocumentFile.h"
@@ -20,6 +21,8 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "settings/CacheFolderSetting.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -55,6 +58,32 @@ OPENFILENAMEW FileRequest(HWND owner, HINSTANCE instance, LPCWSTR filter, LPWSTR
 }
 
 }  // namespace
+
+std::optional<CachePlace> CacheFilesOption;
+
+CachePlace CFolianApp::CachePlaceInUse() {
+  if (CacheFilesOption) return *CacheFilesOption;
+  if (LoadCacheInUserFolder()) {
+    if (const std::optional<std::string> folder = UserCacheFolder()) return {CacheMode::Folder, *folder};
+  }
+  return {};
+}
+
+void CFolianApp::ChangeCacheInUserFolder(bool inUserFolder) {
+  if (inUserFolder == LoadCacheInUserFolder()) return;
+  SaveCacheInUserFolder(inUserFolder);
+  TellSettingsNotice();
+  if (Document != nullptr) Document->SetCachePlace(CachePlaceInUse());
+}
+
+SourceSetup CFolianApp::NewSourceSetup() const {
+  SourceSetup setup;
+  LOGFONTW font{};
+  LoadFontSettings(kFontSettingsKey, &font);
+  setup.startFont = font;
+  setup.cache = CachePlaceInUse();
+  return setup;
+}
 
 int CFolianApp::LoadDocument(const CMyString& path) {
   KillTimer(MainWindow, FirstScreenTimerId);
@@ -95,6 +124,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
       EndBusy();
       return 0;
     }
+    Document->Configure(NewSourceSetup());
     const int result = Document->Open(path);
     LastOpenStatus = result;
     if (result != 0) {
@@ -116,7 +146,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
 int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password) {
   const CMyString target = path.Length() > 0 ? path : DocumentPath;
   CloseDocument();
-  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true));
+  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true, NewSourceSetup()));
   if (Document == nullptr) {
     ShowError(MainWindow,
               u"Unable to complete Open operation, there is not enough avaiable memory.\r\nAplication will shut down!",

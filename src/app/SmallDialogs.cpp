@@ -18,6 +18,7 @@
 #include "platform/system.h"
 #include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
+#include "settings/CacheFolderSetting.h"
 
 namespace {
 
@@ -85,11 +86,14 @@ void InitGeneralSettings(HWND dialog) {
   const CFormat_General* document = FolianApp->Document.get();
   if (document != nullptr && document->ignoreLineBreaks != 0)
     CheckDlgButton(dialog, IDC_IGNORE_LINE_BREAKS, BST_CHECKED);
+  if (LoadCacheInUserFolder()) CheckDlgButton(dialog, IDC_CACHE_IN_USER_FOLDER, BST_CHECKED);
 }
 
 void DoneGeneralSettings(HWND dialog) {
   const bool checked = SendDlgItemMessageW(dialog, IDC_IGNORE_LINE_BREAKS, BM_GETCHECK, 0, 0) == BST_CHECKED;
   FolianApp->ChangeIgnoreLineBreaks(checked);
+  FolianApp->ChangeCacheInUserFolder(SendDlgItemMessageW(dialog, IDC_CACHE_IN_USER_FOLDER, BM_GETCHECK, 0, 0) ==
+                                     BST_CHECKED);
   DialogFont.Reset();
   EndDialog(dialog, 0);
 }

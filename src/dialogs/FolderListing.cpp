@@ -66,6 +66,11 @@ void RankNames(std::vector<FolderEntry>& entries) {
   for (std::size_t rank = 0; rank < order.size(); ++rank) entries[order[rank]].nameRank = static_cast<int>(rank);
 }
 
+// The viewer's pagination cache files lie beside the documents, but are never documents.
+bool IsCacheFile(const WIN32_FIND_DATAW& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ExtensionOf(data.cFileName) == u"fpc";
+}
+
 }  // namespace
 
 std::u16string JoinPath(std::u16string_view folder, std::u16string_view name) {
@@ -106,7 +111,7 @@ bool FolderListing::Load(std::u16string_view folder, const std::vector<std::u16s
     ForEachEntry(folder, pattern, [&](const WIN32_FIND_DATAW& data) { matching.insert(data.cFileName); });
   }
   ForEachEntry(folder, u"*", [&](const WIN32_FIND_DATAW& data) {
-    if (IsHidden(data)) return;
+    if (IsHidden(data) || IsCacheFile(data)) return;
     FolderEntry entry;
     entry.name = data.cFileName;
     entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

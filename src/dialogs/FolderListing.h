@@ -1,6 +1,7 @@
 // The entries of one folder as the Select dialog shows them: sub-folders first, then the
 // documents that match the selected type, in the chosen order. Hidden entries (the HIDDEN
-// attribute, or a name that begins with a dot) are left out.
+// attribute, or a name that begins with a dot) and the viewer's cache files (".fpc", whatever the
+// type) are left out.
 #pragma once
 
 #include <cstdint>

@@ -118,10 +118,21 @@ std::u16string MakeCachePath(const char* documentPath) {
   return document.empty() ? document : document + kCacheSuffix;
 }
 
-std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
+std::optional<std::string> UserCacheFolder() {
   const std::optional<std::string> home = CacheHome();
+  if (!home) return std::nullopt;
+  return *home + "/folian";
+}
+
+std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
+  const std::optional<std::string> folder = UserCacheFolder();
+  if (!folder) return std::nullopt;
+  return CachePathInFolder(*folder, documentPath);
+}
+
+std::optional<std::u16string> CachePathInFolder(const std::string& folder, const char* documentPath) {
   const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
-  if (!home || !native) return std::nullopt;
+  if (folder.empty() || !native) return std::nullopt;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(*native, error).lexically_normal();
   if (error) return std::nullopt;
@@ -129,7 +140,7 @@ std::optional<std::u16string> FallbackCachePath(const char* documentPath) {
   char digest[17];
   std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(Fnv1a64(absolute.string())));
   const std::u16string path =
-      WideOf(*home + "/folian/" + digest + "-" + name.substr(0, Utf8Prefix(name, kFallbackNameBytes)) + ".fpc");
+      WideOf(folder + "/" + digest + "-" + name.substr(0, Utf8Prefix(name, kFallbackNameBytes)) + ".fpc");
   if (path.empty()) return std::nullopt;
   return path;
 }
@@ -147,8 +158,14 @@ bool MakeFallbackFolder(const std::u16string& cachePath) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<std::u16string> CacheFilesToRead(const char* documentPath) {
+std::vector<std::u16string> CacheFilesToRead(const char* documentPath, const CachePlace& place) {
   std::vector<std::u16string> paths;
+  if (place.mode == CacheMode::None) return paths;
+  if (place.mode == CacheMode::Folder) {
+    if (const std::optional<std::u16string> path = CachePathInFolder(place.folder, documentPath))
+      paths.push_back(*path);
+    return paths;
+  }
   const std::u16string beside = MakeCachePath(documentPath);
   if (!beside.empty()) paths.push_back(beside);
   if (const std::optional<std::u16string> fallback = FallbackCachePath(documentPath)) {
@@ -216,4 +233,25 @@ int ReadCacheFile(const WCHAR* path, DocumentKind kind, std::int32_t newestVersi
   // A file that shrank while it was read is parsed as far as it goes.
   bytes.resize(filled);
   return ParseCacheFile(bytes, kind, newestVersion, fields, map, loadedVersion);
+}
+
+int WriteCacheFileOf(const char* documentPath, const CachePlace& place, std::int32_t version,
+                     const CacheFileFields& fields, const CCacheOfPos& map) {
+  if (place.mode == CacheMode::None) return 0;
+  if (place.mode == CacheMode::Folder) {
+    const std::optional<std::u16string> path = CachePathInFolder(place.folder, documentPath);
+    if (!path || !MakeFallbackFolder(*path)) return kFileNotOpened;
+    return WriteCacheFile(path->c_str(), version, fields, map);
+  }
+  const std::u16string beside = MakeCachePath(documentPath);
+  const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
+  const int result = beside.empty() ? kFileNotOpened : WriteCacheFile(beside.c_str(), version, fields, map);
+  if (!fallback) return result;
+  if (result == 0) {
+    // A copy written while nothing could be written beside the document is outdated now.
+    DeleteFileW(fallback->c_str());
+    return 0;
+  }
+  if (!MakeFallbackFolder(*fallback)) return result;
+  return WriteCacheFile(fallback->c_str(), version, fields, map);
 }

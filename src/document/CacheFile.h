@@ -21,11 +21,30 @@ struct DocumentFacts {
   std::int64_t time = 0;  // last modification, nanoseconds since 1970-01-01 UTC
 };
 
+// Where the cache files of documents are kept.
+enum class CacheMode {
+  None,    // nowhere: none is read or written
+  Beside,  // beside each document, else in the user's cache folder
+  Folder,  // in one folder alone, named as in the user's cache folder
+};
+struct CachePlace {
+  CacheMode mode = CacheMode::Beside;
+  std::string folder;  // for Folder: an absolute path, UTF-8
+};
+
 // The facts of the document at a narrow path (ANSI code page); none when it cannot be found.
 std::optional<DocumentFacts> ReadDocumentFacts(const char* documentPath);
 
 // The cache path beside a document; empty when the path cannot be converted.
 std::u16string MakeCachePath(const char* documentPath);
+
+// The user's cache folder of the viewer: $XDG_CACHE_HOME/folian (an absolute XDG_CACHE_HOME),
+// else ~/.cache/folian; none without an absolute XDG_CACHE_HOME or HOME.
+std::optional<std::string> UserCacheFolder();
+
+// The cache path of a document in `folder` (UTF-8), named by its absolute path; none when the
+// path cannot be converted.
+std::optional<std::u16string> CachePathInFolder(const std::string& folder, const char* documentPath);
 
 // The cache path in the user's cache folder; none without an absolute XDG_CACHE_HOME or HOME.
 std::optional<std::u16string> FallbackCachePath(const char* documentPath);
@@ -34,10 +53,17 @@ std::optional<std::u16string> FallbackCachePath(const char* documentPath);
 // file's folder exists afterwards.
 bool MakeFallbackFolder(const std::u16string& cachePath);
 
-// The cache files of a document in the order they are read: beside it first, then the fallback,
-// unless the fallback is the newer of the two (written while the one beside could not be
-// replaced).
-std::vector<std::u16string> CacheFilesToRead(const char* documentPath);
+// The cache files of a document in the order they are read. Beside: beside it first, then the
+// fallback, unless the fallback is the newer of the two (written while the one beside could not
+// be replaced). Folder: the one in the folder. None: none.
+std::vector<std::u16string> CacheFilesToRead(const char* documentPath, const CachePlace& place = {});
+
+// Writes the cache file of a document where `place` keeps it. Beside: beside the document, and
+// after any failure there in the user's cache folder; a write beside removes the copy in that
+// folder. Folder: in the folder, made (0700) where missing. None: nothing, 0. Results as
+// WriteCacheFile.
+[[nodiscard]] int WriteCacheFileOf(const char* documentPath, const CachePlace& place, std::int32_t version,
+                                   const CacheFileFields& fields, const CCacheOfPos& map);
 
 // Writes the cache file in `version` (200: plain text, 210: PDF) to a new temporary file beside
 // it, syncs it, renames it over the old one and syncs the folder, so a failed write or a process

@@ -13,6 +13,9 @@ constexpr std::size_t kBody200Size = 28;
 constexpr std::size_t kBody210Size = 108;
 constexpr std::int32_t kEncodingMarker = 0x31434E45;  // "ENC1"
 constexpr std::size_t kLongestEncodingName = 32;
+constexpr std::int32_t kFontMarker = 0x31544E46;  // "FNT1"
+// Five 32-bit members, eight byte members and the face.
+constexpr std::size_t kFontTrailerSize = 5 * 4 + 8 + 2 * LF_FACESIZE;
 
 bool IsEncodingName(std::string_view name) {
   if (name.empty() || name.size() > kLongestEncodingName) return false;
@@ -149,16 +152,68 @@ bool LoadBody200(ByteReader& reader, DocumentKind kind, CacheFileFields& fields,
          FollowsPagination(kind, map, fields.currentPage);
 }
 
-// The encoding trailer after a plain text's map, when whole and well formed; else empty.
-std::string ReadEncodingTrailer(ByteReader& reader) {
-  const BYTE* head = reader.Take(8);
-  if (head == nullptr || GetInt(head) != kEncodingMarker) return {};
-  const std::int32_t length = GetInt(head + 4);
-  if (length < 1 || static_cast<std::size_t>(length) > kLongestEncodingName) return {};
-  const BYTE* name = reader.Take(static_cast<std::size_t>(length));
-  if (name == nullptr) return {};
-  std::string encoding(reinterpret_cast<const char*>(name), static_cast<std::size_t>(length));
-  return IsEncodingName(encoding) ? encoding : std::string();
+// The whole font as the font trailer holds it: the members in declaration order, each as its
+// little-endian bytes.
+void PutFontTrailer(std::vector<BYTE>& out, std::size_t at, const LOGFONTW& font) {
+  PutInt(out, at, kFontMarker);
+  PutInt(out, at + 4, static_cast<std::int32_t>(kFontTrailerSize));
+  std::size_t field = at + 8;
+  for (LONG value : {font.lfHeight, font.lfWidth, font.lfEscapement, font.lfOrientation, font.lfWeight}) {
+    PutInt(out, field, value);
+    field += 4;
+  }
+  for (BYTE value : {font.lfItalic, font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfOutPrecision,
+                     font.lfClipPrecision, font.lfQuality, font.lfPitchAndFamily}) {
+    out[field++] = value;
+  }
+  for (int i = 0; i < LF_FACESIZE; ++i) {
+    out[field++] = static_cast<BYTE>(font.lfFaceName[i] & 0xFF);
+    out[field++] = static_cast<BYTE>(font.lfFaceName[i] >> 8);
+  }
+}
+
+LOGFONTW GetFontTrailer(const BYTE* in) {
+  LOGFONTW font{};
+  font.lfHeight = GetInt(in);
+  font.lfWidth = GetInt(in + 4);
+  font.lfEscapement = GetInt(in + 8);
+  font.lfOrientation = GetInt(in + 12);
+  font.lfWeight = GetInt(in + 16);
+  font.lfItalic = in[20];
+  font.lfUnderline = in[21];
+  font.lfStrikeOut = in[22];
+  font.lfCharSet = in[23];
+  font.lfOutPrecision = in[24];
+  font.lfClipPrecision = in[25];
+  font.lfQuality = in[26];
+  font.lfPitchAndFamily = in[27];
+  for (int i = 0; i < LF_FACESIZE; ++i) font.lfFaceName[i] = static_cast<WCHAR>(in[28 + 2 * i] | (in[29 + 2 * i] << 8));
+  // The name is kept terminated whatever the file holds.
+  font.lfFaceName[LF_FACESIZE - 1] = u'\0';
+  return font;
+}
+
+// The trailers after a plain text's map, read until one is not whole. A font trailer is taken
+// only where it agrees with what the body says of the font.
+void ReadTextTrailers(ByteReader& reader, CacheFileFields& fields) {
+  while (const BYTE* head = reader.Take(8)) {
+    const std::int32_t length = GetInt(head + 4);
+    if (length < 0) return;
+    const BYTE* payload = reader.Take(static_cast<std::size_t>(length));
+    if (payload == nullptr) return;
+    const auto size = static_cast<std::size_t>(length);
+    if (GetInt(head) == kEncodingMarker) {
+      const std::string name(reinterpret_cast<const char*>(payload), size);
+      if (IsEncodingName(name)) fields.encoding = name;
+    } else if (GetInt(head) == kFontMarker && size == kFontTrailerSize) {
+      const LOGFONTW font = GetFontTrailer(payload);
+      if (font.lfWidth == fields.font.lfWidth && font.lfHeight == fields.font.lfHeight &&
+          font.lfWeight == fields.font.lfWeight) {
+        fields.font = font;
+        fields.wholeFont = true;
+      }
+    }
+  }
 }
 
 bool LoadBody210(ByteReader& reader, CacheFileFields& fields, CCacheOfPos& map) {
@@ -179,6 +234,7 @@ bool LoadBody210(ByteReader& reader, CacheFileFields& fields, CCacheOfPos& map) 
   }
   // The name is kept terminated whatever the file holds.
   fields.font.lfFaceName[LF_FACESIZE - 1] = u'\0';
+  fields.wholeFont = true;
   return ReadMap(reader, mapLength, 1, map) && FollowsPagination(DocumentKind::Pdf, map, fields.currentPage);
 }
 
@@ -212,9 +268,11 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
                                  const CCacheOfPos& map) {
   const bool v210 = version == kCacheVersionPdf;
   const std::size_t headSize = kHeaderSize + (v210 ? kBody210Size : kBody200Size);
-  const bool trailer = kind == DocumentKind::Text && IsEncodingName(fields.encoding);
+  const bool text = kind == DocumentKind::Text;
+  const bool encodingTrailer = text && IsEncodingName(fields.encoding);
   const std::size_t mapEnd = headSize + static_cast<std::size_t>(map.count) * 4;
-  std::vector<BYTE> out(mapEnd + (trailer ? 8 + fields.encoding.size() : 0), 0);
+  const std::size_t fontAt = mapEnd + (encodingTrailer ? 8 + fields.encoding.size() : 0);
+  std::vector<BYTE> out(fontAt + (text ? 8 + kFontTrailerSize : 0), 0);
   PutInt(out, 0, 1);
   PutInt(out, 4, version);
   PutInt(out, 8, version);
@@ -242,11 +300,12 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
     PutInt(out, 80, map.count);
   }
   for (std::int32_t i = 0; i < map.count; ++i) PutInt(out, headSize + static_cast<std::size_t>(i) * 4, map.storage[i]);
-  if (trailer) {
+  if (encodingTrailer) {
     PutInt(out, mapEnd, kEncodingMarker);
     PutInt(out, mapEnd + 4, static_cast<std::int32_t>(fields.encoding.size()));
     std::copy(fields.encoding.begin(), fields.encoding.end(), out.begin() + static_cast<std::ptrdiff_t>(mapEnd + 8));
   }
+  if (text) PutFontTrailer(out, fontAt, fields.font);
   return out;
 }
 
@@ -271,7 +330,7 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
     const bool loaded =
         candidate == kCacheVersionPdf ? LoadBody210(reader, read, readMap) : LoadBody200(reader, kind, read, readMap);
     if (!loaded) continue;
-    if (kind == DocumentKind::Text) read.encoding = ReadEncodingTrailer(reader);
+    if (kind == DocumentKind::Text) ReadTextTrailers(reader, read);
     read.fingerprint = GetFingerprint(header + kFingerprintAt);
     fields = read;
     map.Swap(readMap);

@@ -11,10 +11,16 @@
 //   48 digest of the font (64-bit)            since 1970-01-01 UTC)
 // A file whose 40 bytes are all zero has no fingerprint (an older writer, or another program).
 //
-// A plain text whose reader chose its encoding has a trailer after the map: the marker "ENC1", the
-// length of the encoding's name (1 to 32) and the name (letters, digits, '-', '_' and '.'). A
-// reader of the format that stops after the map reads such a file as before; a trailer that is
-// not whole or not well formed is passed over.
+// A plain text's map is followed by trailers, each a marker, the length of what follows and that
+// many bytes; a reader of the format that stops after the map reads such a file as before:
+//   "ENC1"  the encoding the reader chose (1 to 32 letters, digits, '-', '_' and '.'), when chosen;
+//   "FNT1"  the whole font, which the body of version 200 keeps only the width, height and weight
+//           of (92 bytes: height, width, escapement, orientation, weight as 32-bit integers; italic,
+//           underline, strike-out, character set, output and clipping precision, quality, pitch
+//           and family as bytes; the face as 32 UTF-16 units).
+// The encoding comes first, where the readers before the font trailer look for it. A trailer that
+// is not whole or not well formed is passed over, and so is a font that differs from the body in
+// width, height or weight.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +69,9 @@ struct CacheFileFields {
   LOGFONTW font{};
   CacheFingerprint fingerprint{};
   std::string encoding;  // the plain text's encoding as the reader chose it; empty when detected
+  // The file kept every member of the font that the viewer sets (version 210, or a plain text's
+  // font trailer); else only the width, height and weight of version 200.
+  bool wholeFont = false;
 };
 
 // 64-bit FNV-1a of the bytes: the digest of the font and of the fallback cache file's name.

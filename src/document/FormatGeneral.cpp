@@ -17,22 +17,35 @@ namespace {
 // A laid-out screen holds at most this many lines.
 constexpr int kMaxScreenLines = 64;
 
-// Version 200 keeps only the width, height and weight of a plain text's font. They complete the
-// default font, so a text read in the default face comes back whole, ClearType included; any
+// The body of version 200 keeps only the width, height and weight of a plain text's font; its font
+// trailer keeps the rest. A file without the trailer (an older writer's) completes the default
+// font with them, so a text read in the default face comes back whole, ClearType included; any
 // other face fails the font digest and the text is paginated again in the font it comes back in.
-LOGFONTW CachedFont(DocumentKind kind, const LOGFONTW& stored) {
-  if (kind == DocumentKind::Pdf) return stored;
+LOGFONTW CachedFont(DocumentKind kind, const CacheFileFields& fields) {
+  if (kind == DocumentKind::Pdf || fields.wholeFont) return fields.font;
   LOGFONTW font{};
   GetDefaultLogFont(&font);
-  font.lfWidth = stored.lfWidth;
-  font.lfHeight = stored.lfHeight;
-  font.lfWeight = stored.lfWeight;
+  font.lfWidth = fields.font.lfWidth;
+  font.lfHeight = fields.font.lfHeight;
+  font.lfWeight = fields.font.lfWeight;
   return font;
 }
 
 }  // namespace
 
 CFormat_General::CFormat_General(HWND view) : window(view) {}
+
+void CFormat_General::Configure(const SourceSetup& setup) {
+  startFont_ = setup.startFont;
+  cachePlace_ = setup.cache;
+}
+
+LOGFONTW CFormat_General::StartFont() const {
+  if (startFont_) return *startFont_;
+  LOGFONTW font{};
+  GetDefaultLogFont(&font);
+  return font;
+}
 
 CFormat_General::~CFormat_General() {
   StopWorker();
@@ -57,12 +70,12 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
                                         std::int32_t& version) {
   place.reset();
   openedDocument_.reset();
-  if (!useCacheFile) return CacheUse::Rejected;
+  if (!useCacheFile || cachePlace_.mode == CacheMode::None) return CacheUse::Rejected;
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
   if (!facts || !facts->regular) return CacheUse::Rejected;
   openedDocument_ = facts;
   const CacheDocument document{facts->size, facts->time, pdfPages};
-  for (const std::u16string& path : CacheFilesToRead(documentPath)) {
+  for (const std::u16string& path : CacheFilesToRead(documentPath, cachePlace_)) {
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t loaded = 0;
@@ -73,7 +86,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     // Lines per screen follow from the file's font and options, measured here and now.
     showPage = fields.showPage;
     ignoreLineBreaks = fields.ignoreLineBreaks;
-    font = CachedFont(kind, fields.font);
+    font = CachedFont(kind, fields);
     RecreateFontHandle();
     UpdateMetrics();
     TakeEncodingChoice(fields.encoding);
@@ -102,7 +115,7 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
 }
 
 int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t version) {
-  if (!useCacheFile || documentPath == nullptr || *documentPath == '\0' ||
+  if (!useCacheFile || cachePlace_.mode == CacheMode::None || documentPath == nullptr || *documentPath == '\0' ||
       paginationStatus.load() != kPaginationComplete) {
     return 0;
   }
@@ -113,18 +126,8 @@ int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t versio
   const CacheFileFields fields{
       showPage,        ignoreLineBreaks, currentPage, font, CurrentFingerprint(openedDocument_.value_or(*facts)),
       EncodingChoice()};
-  const std::u16string beside = MakeCachePath(documentPath);
-  const std::optional<std::u16string> fallback = FallbackCachePath(documentPath);
   std::lock_guard lock(pageMapMutex);
-  const int result = beside.empty() ? kFileNotOpened : WriteCacheFile(beside.c_str(), version, fields, pageMap);
-  if (!fallback) return result;
-  if (result == 0) {
-    // A copy written while nothing could be written beside the document is outdated now.
-    DeleteFileW(fallback->c_str());
-    return 0;
-  }
-  if (!MakeFallbackFolder(*fallback)) return result;
-  return WriteCacheFile(fallback->c_str(), version, fields, pageMap);
+  return WriteCacheFileOf(documentPath, cachePlace_, version, fields, pageMap);
 }
 
 CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {

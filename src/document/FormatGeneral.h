@@ -36,6 +36,13 @@ enum PaginationStatus : std::int32_t {
 // How a source took its cache file when it opened its document.
 enum class CacheUse { Used, Stale, Rejected };
 
+// What the open flow gives a new source before it opens its document.
+struct SourceSetup {
+  // The font a document starts in when no cache file gives it one; none: the default font.
+  std::optional<LOGFONTW> startFont;
+  CachePlace cache;
+};
+
 // One page-map entry; plain text uses `page` alone (the byte offset of the screen start).
 struct PageMapEntry {
   std::int32_t page = 0;
@@ -49,6 +56,11 @@ class CFormat_General {
   CFormat_General(const CFormat_General&) = delete;
   CFormat_General& operator=(const CFormat_General&) = delete;
   virtual ~CFormat_General();
+
+  // Takes the setup of the open flow; a source that opens its document afterwards follows it.
+  void Configure(const SourceSetup& setup);
+  // Where the cache file is written from now on (read only when the document opens).
+  void SetCachePlace(const CachePlace& place) { cachePlace_ = place; }
 
   virtual void SetFont(const LOGFONTW& newFont);
   virtual int Reserved() { return 0; }
@@ -151,6 +163,8 @@ class CFormat_General {
   // The encoding the page map is made with when it is not the device's code page, else "": the
   // fingerprint's digest covers it.
   virtual std::string EncodingOfMap() const { return {}; }
+  // The font of a document that no cache file gives one: the setup's, else the default font.
+  LOGFONTW StartFont() const;
   // Replaces the font handle with one made from `font`.
   void RecreateFontHandle();
   // Joins a finished worker, compacts the map and resets the worker fields; false when there
@@ -179,6 +193,8 @@ class CFormat_General {
   // The document as it was when it was opened: a map that a later change of it outdated is never
   // saved as made for it.
   std::optional<DocumentFacts> openedDocument_;
+  std::optional<LOGFONTW> startFont_;
+  CachePlace cachePlace_;
   // The screen width and the view's client height that UpdateMetrics last measured.
   std::int32_t measuredScreenWidth_ = 0;
   std::int32_t measuredClientHeight_ = 0;

@@ -8,7 +8,6 @@
 #include "document/PdfPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
-#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -100,8 +99,9 @@ void CPdfPageTexts::ResetCounts() {
 }
 
 CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword, const CMyString& userPassword,
-                         bool loadCache)
+                         bool loadCache, const SourceSetup& setup)
     : CFormat_General(view), ownerPassword_(ownerPassword), userPassword_(userPassword) {
+  Configure(setup);
   openStatus = kNoFileName;
   if (fileName == nullptr || *fileName == '\0') return;
   fileName_ = fileName;
@@ -113,7 +113,7 @@ CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& owner
     currentPage = 0;
     ignoreLineBreaks = 1;
     showPage = 1;
-    GetDefaultLogFont(&font);
+    font = StartFont();
     RecreateFontHandle();
     UpdateMetrics();
   }

@@ -59,9 +59,10 @@ class CPdfPageTexts {
 
 class CFormat_PDF final : public CFormat_General {
  public:
-  // `fileName` is narrow text in the ANSI code page; either password may be empty.
+  // `fileName` is narrow text in the ANSI code page; either password may be empty. The document
+  // opens with `setup` (Configure).
   CFormat_PDF(const char* fileName, HWND window, const CMyString& ownerPassword, const CMyString& userPassword,
-              bool loadCache);
+              bool loadCache, const SourceSetup& setup = {});
   ~CFormat_PDF() override;
 
   [[nodiscard]] int GetScreenText(int index, CTextBufor& out) override;

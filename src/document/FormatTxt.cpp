@@ -11,7 +11,6 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "settings/DefaultFont.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ int CFormat_TXT::Open(const CMyString& path) {
     currentPage = 0;
     ignoreLineBreaks = 0;
     UseEncoding({});
-    GetDefaultLogFont(&font);
+    font = StartFont();
     RecreateFontHandle();
     UpdateMetrics();
   }

@@ -81,6 +81,7 @@ constexpr std::array GotoPageControls{
 
 constexpr std::array GeneralSettingsControls{
     CheckBox(IDC_IGNORE_LINE_BREAKS, u"Ignore Line Breaks", UserCheckBox, 2, 2, 96, 10),
+    CheckBox(IDC_CACHE_IN_USER_FOLDER, u"Caches in Cache Folder", UserCheckBox, 2, 14, 96, 10),
 };
 
 // The list names the encodings at the screen's width; the one in use is named below it in full.

@@ -84,6 +84,7 @@ inline constexpr UINT IDC_PAGE_SPIN = 1012;
 inline constexpr UINT IDC_PAGE_NUMBER = 1018;
 
 inline constexpr UINT IDC_IGNORE_LINE_BREAKS = 1020;
+inline constexpr UINT IDC_CACHE_IN_USER_FOLDER = 1026;  // 120: cache files in the user's cache folder
 
 inline constexpr UINT IDC_PDF_USER = 1021;
 inline constexpr UINT IDC_PDF_PASSWORD = 1022;

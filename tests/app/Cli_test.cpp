@@ -2,6 +2,8 @@
 // plays keys and writes a screenshot, the refusal to start without a display, a second start
 // that hands its document to the viewer already running, and a headless run that does not.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -41,7 +43,7 @@ class CliTest : public AppTest {
 TEST_F(CliTest, HelpAndVersionEndWithoutError) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--device", "--scale", "--codepage", "--headless", "--keys", "--screenshot"}) {
+  for (const char* option : {"--device", "--scale", "--codepage", "--headless", "--keys", "--screenshot", "--cache"}) {
     EXPECT_NE(help.output.find(option), std::string::npos) << option << " in " << help.output;
   }
   const Outcome version = Run({"--version"});
@@ -62,6 +64,7 @@ TEST_F(CliTest, UnusableCommandLineEndsWithCodeTwoAndSaysWhy) {
       {{"--keys", "Right"}, "--headless"},
       {{"--screenshot", "shot.png"}, "--headless"},
       {{"--headless", "--keys", "Right,Sideways"}, "\"Sideways\""},
+      {{"--headless", "--cache", "/dev/null"}, "not a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -107,6 +110,38 @@ TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
       ASSERT_EQ(pixel(x, y), ViewProbe::Pixel(x, y)) << "at " << x << "," << y;
     }
   }
+}
+
+// A script run twice shows the same screen when it keeps no cache file (--cache none); by default
+// the file beside the document moves the place where the next run starts. A folder keeps the file
+// there, named by the document's path.
+TEST_F(CliTest, CacheOptionChoosesWhereTheReadingPlaceIsKept) {
+  const fs::path book = WriteBook("book.txt", 400);
+  const fs::path beside = book.string() + ".fpc";
+  const fs::path folder = Files() / "caches";
+  const auto shot = [&](const std::vector<std::string>& cache, const std::string& name) {
+    std::vector<std::string> arguments{"--headless", "--keys", "wait=pagination,Right", "--screenshot",
+                                       (Files() / name).string()};
+    arguments.insert(arguments.end(), cache.begin(), cache.end());
+    arguments.push_back(book.string());
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    std::ifstream in(Files() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string first = shot({"--cache", "none"}, "none1.png");
+  EXPECT_FALSE(fs::exists(beside));
+  EXPECT_EQ(shot({"--cache", "none"}, "none2.png"), first);
+  EXPECT_EQ(shot({}, "beside1.png"), first);
+  EXPECT_TRUE(fs::exists(beside));
+  EXPECT_NE(shot({"--cache", "beside"}, "beside2.png"), first) << "it starts where the last run ended";
+
+  fs::remove(beside);
+  EXPECT_EQ(shot({"--cache", folder.string()}, "folder.png"), first);
+  EXPECT_FALSE(fs::exists(beside));
+  const std::optional<std::u16string> kept = CachePathInFolder(folder.string(), book.c_str());
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(*kept)));
 }
 
 // Exit from the Menu ends a headless run before its script does: standard error says how many

@@ -8,6 +8,7 @@
 #include "settings/DefaultFont.h"
 #include "settings/SettingsKeys.h"
 #include "support/FaceDrawn.h"
+#include "support/PdfWriter.h"
 
 namespace {
 
@@ -122,6 +123,44 @@ TEST_F(FontFlowTest, WithADocumentDoneRepaginatesInTheNewFontAndCancelChangesNot
   EXPECT_LT(Document()->pageCount, screens);
   // The font belongs to the document: the stored font is left alone.
   EXPECT_FALSE(FontKeyExists());
+}
+
+// The font chosen while no document is open is the font a new document starts in, plain text and
+// PDF alike; a document whose cache file keeps its own font reopens in that.
+TEST_F(FontFlowTest, NewDocumentsStartInTheFontChosenWithoutADocument) {
+  const std::filesystem::path pdf = Files() / "new.pdf";
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPage({"A page of a new document.", "Another line of it."}));
+  ASSERT_TRUE(writer.Write(pdf));
+  const std::filesystem::path documents[] = {WriteBook("new.txt", 200), pdf};
+  const std::filesystem::path kept = WriteBook("kept.txt", 200);
+  LOGFONTW own{};
+  GetDefaultLogFont(&own);
+  own.lfHeight = HeightOf(14);
+  ASSERT_TRUE(Start(kept));
+  ASSERT_TRUE(WaitForPagination());
+  App().ChangeFont(own);
+  ASSERT_TRUE(WaitForPagination());
+  SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
+  EndViewer();
+
+  LOGFONTW stored{};
+  GetDefaultLogFont(&stored);
+  std::u16string_view(u"DejaVu Serif").copy(stored.lfFaceName, LF_FACESIZE - 1);
+  stored.lfHeight = HeightOf(9);
+  stored.lfWeight = 700;
+  stored.lfItalic = 1;
+  ASSERT_TRUE(SaveFontSettings(kFontSettingsKey, &stored));
+  for (const std::filesystem::path& document : documents) {
+    SCOPED_TRACE(document.filename().string());
+    ASSERT_TRUE(Start(document));
+    ASSERT_TRUE(WaitForPagination());
+    EXPECT_EQ(FontDigest(Document()->font), FontDigest(stored));
+    SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
+    EndViewer();
+  }
+  ASSERT_TRUE(Start(kept));
+  EXPECT_EQ(FontDigest(Document()->font), FontDigest(own)) << "its cache file's font";
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "document/FormatTxt.h"
 #include "document/TextEncoding.h"
 #include "resources/ResourceIds.h"
+#include "settings/CacheFolderSetting.h"
 #include "support/EncodedText.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -170,6 +172,31 @@ TEST_F(SmallDialogsTest, GeneralSettingsWithoutADocumentChangesNothing) {
   EXPECT_EQ(Document(), nullptr);
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_TRUE(headless::TopDialog() == nullptr);
+}
+
+// "Caches in Cache Folder" is stored in the settings: documents keep their cache files in the
+// user's cache folder from then on, the open one included, and nothing beside them.
+TEST_F(SmallDialogsTest, CacheFolderChoiceKeepsCacheFilesInTheUserCacheFolder) {
+  const TempDir cacheHome;
+  const ScopedEnv cacheHomeVariable{"XDG_CACHE_HOME", cacheHome.Path().string()};
+  ASSERT_NO_FATAL_FAILURE(OpenLines("book.txt", 300));
+  bool shown = true;
+  headless::QueueInput({Look([&shown] { shown = DialogShown()[IDC_CACHE_IN_USER_FOLDER].checked; }), Key(VK_DOWN),
+                        Key(VK_RETURN), Key(VK_TSOFT1)});
+  Command(IDM_GENERAL_SETTINGS);
+  EXPECT_FALSE(shown) << "beside the documents at first";
+  EXPECT_TRUE(LoadCacheInUserFolder());
+  ASSERT_NO_FATAL_FAILURE(OpenLines("other.txt", 300));
+  SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
+  EndViewer();
+  const std::filesystem::path folder = cacheHome.Path() / "folian";
+  for (const char* name : {"book.txt", "other.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(std::filesystem::exists(Files() / (std::string(name) + ".fpc")));
+    const std::optional<std::u16string> kept = CachePathInFolder(folder.string(), (Files() / name).c_str());
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(*kept)));
+  }
 }
 
 // The entries of the list `id` of the dialog on top, and the one selected.

@@ -140,7 +140,8 @@ void WriteFile(const fs::path& path, std::size_t size, int ageSeconds) {
 }
 
 // Documents: folders alpha (with inner.pdf) and Zeta; A.txt (2000 bytes, oldest), b.pdf (300
-// bytes, newest), d.txt (10 bytes), c.doc, and a hidden .notes.txt. Storage cards in media/.
+// bytes, newest), d.txt (10 bytes), c.doc, and a hidden .notes.txt; the cache files b.pdf.fpc and
+// A.TXT.FPC, which no type lists. Storage cards in media/.
 class DocumentBrowser : public DeviceTest {
  protected:
   void SetUp() override {
@@ -155,6 +156,8 @@ class DocumentBrowser : public DeviceTest {
     WriteFile(docs_ / "d.txt", 10, 2000);
     WriteFile(docs_ / "c.doc", 5, 2000);
     WriteFile(docs_ / ".notes.txt", 5, 2000);
+    WriteFile(docs_ / "b.pdf.fpc", 212, 500);
+    WriteFile(docs_ / "A.TXT.FPC", 100, 500);
   }
 
   // Runs the browser with `steps` queued; the steps end it.

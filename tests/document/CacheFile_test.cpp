@@ -56,6 +56,17 @@ std::string Body210(std::int32_t mapLength) {
   return Ints({0, 1, 2, mapLength, -20, 700, 1, 0, 6}) + face + std::string(8, '\0');
 }
 
+// The font trailer of a plain text's cache file, member by member.
+std::string FontTrailer(const LOGFONTW& f) {
+  std::string bytes = "FNT1" + Ints({92, f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight});
+  for (BYTE b : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                 f.lfQuality, f.lfPitchAndFamily}) {
+    bytes += static_cast<char>(b);
+  }
+  for (WCHAR unit : f.lfFaceName) bytes += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  return bytes;
+}
+
 std::string ReadWhole(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -155,8 +166,9 @@ TEST_F(CacheFileTest, TextCacheHoldsTheMapAfterA28ByteBody) {
   fields.font.lfWidth = 3;
   fields.font.lfQuality = 0;
   ASSERT_EQ(WriteCacheFile(cache.u16string().c_str(), kCacheVersionText, fields, map), 0);
-  EXPECT_EQ(ReadWhole(cache), Header(1, 200, 200, 0) + Body200(4) + Ints({0, 812, 1650, 2100}));
-  EXPECT_EQ(std::filesystem::file_size(cache), 100u);
+  EXPECT_EQ(ReadWhole(cache),
+            Header(1, 200, 200, 0) + Body200(4) + Ints({0, 812, 1650, 2100}) + FontTrailer(fields.font))
+      << "the map ends at byte 100, where a reader of the format stops";
 
   CFormat_TXT source(View());
   Attach(&source);
@@ -170,6 +182,7 @@ TEST_F(CacheFileTest, TextCacheHoldsTheMapAfterA28ByteBody) {
   EXPECT_EQ(source.font.lfWidth, 3);
   EXPECT_EQ(source.font.lfWeight, FW_BOLD);
   EXPECT_EQ(source.font.lfFaceName[0], u'\0') << "the default face";
+  EXPECT_EQ(source.font.lfQuality, 0) << "the font trailer's";
   EXPECT_EQ(ScreenBytes(1), std::string(1650 - 812, 'x'));
 }
 
@@ -182,10 +195,12 @@ TEST_F(CacheFileTest, ChosenEncodingFollowsTheMapAndABadTrailerIsPassedOver) {
   fields.font.lfWidth = 3;
   const std::string plain = Header(1, 200, 200, 0) + Body200(4) + Ints({0, 812, 1650, 2100});
   const std::vector<BYTE> built = BuildCacheFile(DocumentKind::Text, kCacheVersionText, fields, map);
-  EXPECT_EQ(std::string(built.begin(), built.end()), plain + "ENC1" + Ints({12}) + "windows-1251");
+  EXPECT_EQ(std::string(built.begin(), built.end()),
+            plain + "ENC1" + Ints({12}) + "windows-1251" + FontTrailer(fields.font))
+      << "the encoding first, where readers before the font trailer look for it";
   fields.encoding.clear();
   const std::vector<BYTE> none = BuildCacheFile(DocumentKind::Text, kCacheVersionText, fields, map);
-  EXPECT_EQ(std::string(none.begin(), none.end()), plain) << "no choice, no trailer";
+  EXPECT_EQ(std::string(none.begin(), none.end()), plain + FontTrailer(fields.font)) << "no choice, no encoding";
 
   const std::pair<std::string, std::string> trailers[] = {
       {"ENC1" + Ints({6}) + "KOI8-R", "KOI8-R"},
@@ -212,6 +227,79 @@ TEST_F(CacheFileTest, ChosenEncodingFollowsTheMapAndABadTrailerIsPassedOver) {
   }
   EXPECT_NE(FontDigest(fields.font, "KOI8-R"), FontDigest(fields.font)) << "the encoding counts in the digest";
   EXPECT_NE(FontDigest(fields.font, "KOI8-R"), FontDigest(fields.font, "KOI8-U"));
+}
+
+// The font trailer gives a plain text its whole font; one that is cut, of another size, or that
+// differs from the body's width, height or weight is passed over, leaving what the body keeps.
+TEST_F(CacheFileTest, FontTrailerGivesTheWholeFontWhereItAgreesWithTheBody) {
+  CCacheOfPos map;
+  for (std::int32_t offset : {0, 812, 1650, 2100}) map.AddEntry(&offset);
+  const std::string plain = Header(1, 200, 200, 0) + Body200(4) + Ints({0, 812, 1650, 2100});
+  LOGFONTW whole = MakeFont(u"DejaVu Serif", -20, 700);
+  whole.lfWidth = 3;
+  whole.lfItalic = 1;
+  whole.lfUnderline = 1;
+  whole.lfQuality = 0;
+  LOGFONTW taller = whole;
+  taller.lfHeight = -30;
+  const std::string trailer = FontTrailer(whole);
+  struct Case {
+    const char* name;
+    std::string tail;
+    bool wholeFont;
+  };
+  const Case cases[] = {
+      {"font", trailer, true},
+      {"encoding, then font", "ENC1" + Ints({6}) + "KOI8-R" + trailer, true},
+      {"unknown trailer, then font", "XYZ1" + Ints({2}) + "ab" + trailer, true},
+      {"no trailer", "", false},
+      {"cut", trailer.substr(0, 60), false},
+      {"one byte short", "FNT1" + Ints({91}) + trailer.substr(8, 91), false},
+      {"height not the body's", FontTrailer(taller), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = plain + c.tail;
+    CacheFileFields read;
+    CCacheOfPos readMap;
+    std::int32_t version = 0;
+    ASSERT_EQ(ParseCacheFile(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), DocumentKind::Text,
+                             kCacheVersionText, read, readMap, version),
+              0);
+    EXPECT_EQ(read.wholeFont, c.wholeFont);
+    EXPECT_EQ(read.font.lfHeight, -20);
+    EXPECT_EQ(FontDigest(read.font) == FontDigest(whole), c.wholeFont);
+  }
+}
+
+// A plain text reopens in the face, italic, underline and quality it was read in, its map used.
+TEST_F(CacheFileTest, TextReopensInItsWholeFont) {
+  const auto document = WriteFile("book.txt", TextDocument());
+  LOGFONTW font = MakeFont(u"DejaVu Serif", -18, FW_BOLD);
+  font.lfItalic = 1;
+  font.lfUnderline = 1;
+  font.lfQuality = 0;
+  {
+    CFormat_TXT source(View());
+    Attach(&source);
+    ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+    source.SetFont(font);
+    ASSERT_TRUE(WaitForPagination());
+    ASSERT_GT(source.pageCount.load(), 3);
+    source.currentPage = 3;
+  }
+  const int doneBefore = DoneMessages();
+  CFormat_TXT source(View());
+  Attach(&source);
+  ASSERT_EQ(source.Open(CMyString(document.c_str())), 0);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(DoneMessages(), doneBefore) << "the map was used";
+  EXPECT_EQ(source.currentPage, 3);
+  EXPECT_EQ(std::u16string(source.font.lfFaceName), u"DejaVu Serif");
+  EXPECT_EQ(source.font.lfItalic, 1);
+  EXPECT_EQ(source.font.lfUnderline, 1);
+  EXPECT_EQ(source.font.lfQuality, 0);
+  EXPECT_EQ(FontDigest(source.font), FontDigest(font));
 }
 
 TEST_F(CacheFileTest, PdfCacheOfThreeScreensOnOnePageTakes212Bytes) {
@@ -703,9 +791,10 @@ TEST_F(CacheFileTest, EveryCacheFileOpensAtOnceAndOnlyAFittingMapIsUsed) {
   }
 }
 
-// Version 200 keeps no face: a plain text read in another face comes back in the default face at
-// its size, paginated again with it, at the screen that holds the place where the reader was.
-TEST_F(CacheFileTest, TextInAFaceTheFileCannotKeepIsPaginatedAgainAtItsPlace) {
+// The body of version 200 keeps no face: a file of an older writer, without the font trailer, gives
+// a plain text read in another face the default face at its size, paginated again with it, at the
+// screen that holds the place where the reader was.
+TEST_F(CacheFileTest, TextOfAnOlderFileInAFaceItCannotKeepIsPaginatedAgainAtItsPlace) {
   const auto document = WriteFile("book.txt", TextDocument());
   std::int32_t place = 0;
   {
@@ -718,6 +807,10 @@ TEST_F(CacheFileTest, TextInAFaceTheFileCannotKeepIsPaginatedAgainAtItsPlace) {
     source.currentPage = 5;
     place = Entries()[5].page;
   }
+  const std::string written = ReadWhole(CachePathOf(document));
+  const auto mapEnd = static_cast<std::size_t>(84 + 4 * IntAt(written, 80));
+  ASSERT_GT(written.size(), mapEnd);
+  WriteFile(CachePathOf(document).filename().string(), written.substr(0, mapEnd));
   const int doneBefore = DoneMessages();
   CFormat_TXT source(View());
   Attach(&source);
@@ -890,6 +983,8 @@ TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
       {"text-200.fpc", DocumentKind::Text, kCacheVersionText, true},
       {"text-200-no-fingerprint.fpc", DocumentKind::Text, kCacheVersionText, false},
       {"text-200-empty.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"text-200-font.fpc", DocumentKind::Text, kCacheVersionText, true},
+      {"text-200-no-trailer.fpc", DocumentKind::Text, kCacheVersionText, true},
       {"pdf-210.fpc", DocumentKind::Pdf, kCacheVersionPdf, true},
       {"pdf-210-no-fingerprint.fpc", DocumentKind::Pdf, kCacheVersionPdf, false},
       {"pdf-200.fpc", DocumentKind::Pdf, kCacheVersionText, false},
