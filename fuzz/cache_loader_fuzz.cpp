@@ -45,6 +45,14 @@ bool IsPaginationMap(DocumentKind kind, const CCacheOfPos& map, std::int32_t cur
   return true;
 }
 
+// A place file's map: the one entry of a reading place, with nothing negative and a PDF page.
+bool IsPlaceMap(DocumentKind kind, const CCacheOfPos& map, std::int32_t currentPage) {
+  const int width = kind == DocumentKind::Pdf ? 3 : 1;
+  if (map.EntryWidth() != width || map.count != width || currentPage != 0) return false;
+  const std::int32_t* at = map.storage;
+  return kind == DocumentKind::Text ? at[0] >= 0 : at[0] >= 1 && at[1] >= 0 && at[2] >= 0;
+}
+
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b) {
   for (int i = 0; i < LF_FACESIZE; ++i) {
     if (a.lfFaceName[i] != b.lfFaceName[i]) return false;
@@ -99,7 +107,7 @@ void CheckAgainstDocuments(DocumentKind kind, const CacheFileFields& fields, con
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const BYTE> bytes(data, size);
   for (const DocumentKind kind : {DocumentKind::Text, DocumentKind::Pdf}) {
-    const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
+    const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdfPlace : kCacheVersionTextPlace;
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t version = 0;
@@ -109,8 +117,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Require(map.count == 0 && map.storage == nullptr, "a refused file leaves the map alone");
       continue;
     }
-    Require(version == kCacheVersionText || (kind == DocumentKind::Pdf && version == kCacheVersionPdf),
-            "a version the kind knows");
+    const bool pdfVersion = version == kCacheVersionPdf || version == kCacheVersionPdfPlace;
+    Require(
+        version == kCacheVersionText || version == kCacheVersionTextPlace || (kind == DocumentKind::Pdf && pdfVersion),
+        "a version the kind knows");
+    if (IsPlaceVersion(version)) {
+      // The source takes no map from a place file, only its place.
+      Require(IsPlaceMap(kind, map, fields.currentPage), "a place file holds one place");
+      CheckRoundTrip(kind, newest, version, fields, map);
+      continue;
+    }
     Require(IsPaginationMap(kind, map, fields.currentPage), "the map follows the rules of a pagination");
     CheckRoundTrip(kind, newest, version, fields, map);
     CheckAgainstDocuments(kind, fields, map);

@@ -98,6 +98,20 @@ int main(int argc, char** argv) {
   pdfFields.fingerprint = pdfPrint;
   written =
       Write(folder / "pdf-210.fpc", BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdf, pdfFields, pdf)) && written;
+  // Places of documents closed before their pagination ended: the third screen's start of each.
+  CCacheOfPos textPlace;
+  CCacheOfPos pdfPlace;
+  Fill(textPlace, 0, {1650});
+  Fill(pdfPlace, 1, {2, 1650, 400});
+  textFields.currentPage = 0;
+  textFields.fingerprint = textPrint;
+  pdfFields.currentPage = 0;
+  written = Write(folder / "text-201-place.fpc",
+                  BuildCacheFile(DocumentKind::Text, kCacheVersionTextPlace, textFields, textPlace)) &&
+            written;
+  written = Write(folder / "pdf-211-place.fpc",
+                  BuildCacheFile(DocumentKind::Pdf, kCacheVersionPdfPlace, pdfFields, pdfPlace)) &&
+            written;
   if (!written) {
     std::fprintf(stderr, "make_cache_seeds: cannot write into %s\n", argv[1]);
     return 1;

@@ -180,7 +180,8 @@ std::vector<std::u16string> CacheFilesToRead(const char* documentPath, const Cac
 int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileFields& fields, const CCacheOfPos& map) {
   const std::u16string target(path);
   const std::u16string temporary = target + kTempSuffix;
-  const DocumentKind kind = version == kCacheVersionPdf ? DocumentKind::Pdf : DocumentKind::Text;
+  const DocumentKind kind =
+      version == kCacheVersionPdf || version == kCacheVersionPdfPlace ? DocumentKind::Pdf : DocumentKind::Text;
   const std::vector<BYTE> bytes = BuildCacheFile(kind, version, fields, map);
   const std::size_t headSize = bytes.size() - static_cast<std::size_t>(map.count) * 4;
   // A temporary file left by a crash goes first. The new one must then be new: a link put in its

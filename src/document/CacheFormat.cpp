@@ -121,6 +121,14 @@ bool IsPdfMap(const CCacheOfPos& map) {
   return true;
 }
 
+// The one entry of a place file.
+bool IsPlaceMap(DocumentKind kind, const CCacheOfPos& map) {
+  if (map.count != map.EntryWidth()) return false;
+  const std::int32_t* at = map.storage;
+  if (kind == DocumentKind::Text) return at[0] >= 0;
+  return at[0] >= 1 && at[1] >= 0 && at[2] >= 0;
+}
+
 bool FollowsPagination(DocumentKind kind, const CCacheOfPos& map, std::int32_t currentPage) {
   const std::int32_t entries = map.EntryCount();
   if (entries < 2 || currentPage < 0 || currentPage > entries - 2) return false;
@@ -137,7 +145,14 @@ bool ReadMap(ByteReader& reader, std::int32_t length, std::int32_t layout, CCach
   return true;
 }
 
-bool LoadBody200(ByteReader& reader, DocumentKind kind, CacheFileFields& fields, CCacheOfPos& map) {
+// The map of a body: a pagination's, or a place file's one entry (its currentPage taken as 0).
+bool MapFollowsBody(DocumentKind kind, bool place, CacheFileFields& fields, const CCacheOfPos& map) {
+  if (!place) return FollowsPagination(kind, map, fields.currentPage);
+  fields.currentPage = 0;
+  return IsPlaceMap(kind, map);
+}
+
+bool LoadBody200(ByteReader& reader, DocumentKind kind, bool place, CacheFileFields& fields, CCacheOfPos& map) {
   const BYTE* body = reader.Take(kBody200Size);
   if (body == nullptr) return false;
   fields.font = LOGFONTW{};
@@ -149,7 +164,7 @@ bool LoadBody200(ByteReader& reader, DocumentKind kind, CacheFileFields& fields,
   fields.currentPage = GetInt(body + 20);
   if (kind == DocumentKind::Pdf) fields.font.lfQuality = 6;
   return ReadMap(reader, GetInt(body + 24), kind == DocumentKind::Pdf ? 1 : 0, map) &&
-         FollowsPagination(kind, map, fields.currentPage);
+         MapFollowsBody(kind, place, fields, map);
 }
 
 // The whole font as the font trailer holds it: the members in declaration order, each as its
@@ -216,7 +231,7 @@ void ReadTextTrailers(ByteReader& reader, CacheFileFields& fields) {
   }
 }
 
-bool LoadBody210(ByteReader& reader, CacheFileFields& fields, CCacheOfPos& map) {
+bool LoadBody210(ByteReader& reader, bool place, CacheFileFields& fields, CCacheOfPos& map) {
   const BYTE* body = reader.Take(kBody210Size);
   if (body == nullptr) return false;
   fields.font = LOGFONTW{};
@@ -235,7 +250,7 @@ bool LoadBody210(ByteReader& reader, CacheFileFields& fields, CCacheOfPos& map) 
   // The name is kept terminated whatever the file holds.
   fields.font.lfFaceName[LF_FACESIZE - 1] = u'\0';
   fields.wholeFont = true;
-  return ReadMap(reader, mapLength, 1, map) && FollowsPagination(DocumentKind::Pdf, map, fields.currentPage);
+  return ReadMap(reader, mapLength, 1, map) && MapFollowsBody(DocumentKind::Pdf, place, fields, map);
 }
 
 }  // namespace
@@ -266,7 +281,7 @@ std::uint64_t FontDigest(const LOGFONTW& font, std::string_view encoding) {
 
 std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const CacheFileFields& fields,
                                  const CCacheOfPos& map) {
-  const bool v210 = version == kCacheVersionPdf;
+  const bool v210 = version == kCacheVersionPdf || version == kCacheVersionPdfPlace;
   const std::size_t headSize = kHeaderSize + (v210 ? kBody210Size : kBody200Size);
   const bool text = kind == DocumentKind::Text;
   const bool encodingTrailer = text && IsEncodingName(fields.encoding);
@@ -321,14 +336,17 @@ int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t 
   if (marker != 1 || fileKind != static_cast<std::int32_t>(kind) || version > newestVersion) return kNoUsableFile;
 
   // Only the versions that have a loader are tried, so any pair of version fields costs at most
-  // two attempts.
-  for (const std::int32_t candidate : {kCacheVersionPdf, kCacheVersionText}) {
+  // four attempts.
+  for (const std::int32_t candidate :
+       {kCacheVersionPdfPlace, kCacheVersionPdf, kCacheVersionTextPlace, kCacheVersionText}) {
     if (candidate > version || candidate < oldest) continue;
-    if (candidate == kCacheVersionPdf && kind != DocumentKind::Pdf) continue;
+    const bool body210 = candidate == kCacheVersionPdf || candidate == kCacheVersionPdfPlace;
+    if (body210 && kind != DocumentKind::Pdf) continue;
     CacheFileFields read;
     CCacheOfPos readMap;
+    const bool place = IsPlaceVersion(candidate);
     const bool loaded =
-        candidate == kCacheVersionPdf ? LoadBody210(reader, read, readMap) : LoadBody200(reader, kind, read, readMap);
+        body210 ? LoadBody210(reader, place, read, readMap) : LoadBody200(reader, kind, place, read, readMap);
     if (!loaded) continue;
     if (kind == DocumentKind::Text) ReadTextTrailers(reader, read);
     read.fingerprint = GetFingerprint(header + kFingerprintAt);

@@ -36,6 +36,17 @@
 
 inline constexpr std::int32_t kCacheVersionText = 200;
 inline constexpr std::int32_t kCacheVersionPdf = 210;
+// A document closed before its pagination completed keeps its reading place, font and options in
+// a place file: the header and body of 200 or 210 with a map of one entry, the place, and
+// currentPage 0. Its versions lie beyond the ones readers of the format know, so none of them
+// takes the place for a map; the next opening paginates afresh and goes back to the place.
+inline constexpr std::int32_t kCacheVersionTextPlace = 201;
+inline constexpr std::int32_t kCacheVersionPdfPlace = 211;
+constexpr bool IsPlaceVersion(std::int32_t version) {
+  return version == kCacheVersionTextPlace || version == kCacheVersionPdfPlace;
+}
+// The place file's version beside a map's.
+constexpr std::int32_t PlaceVersionOf(std::int32_t version) { return version + 1; }
 // The version of a PDF page's text as pagination reads it: 1 since a page without text reads as
 // its note (0 before).
 inline constexpr std::int32_t kPdfPageTextVersion = 1;
@@ -89,8 +100,8 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
 
 // Parses a whole file for a source of `kind` whose newest version is `newestVersion`. The header
 // must be whole, with marker 1, the source's kind and a version no newer than `newestVersion`
-// (else kNoUsableFile, -103). Then each version that the kind has a loader for (PDF: 210 and 200;
-// plain text: 200) and that lies between the header's oldest version and its version is tried,
+// (else kNoUsableFile, -103). Then each version that the kind has a loader for (PDF: 211, 210 and
+// 200; plain text: 201 and 200) and that lies between the header's oldest version and its version is tried,
 // newest first, each reading on where the previous attempt stopped; the first that loads wins,
 // else kNoCacheVersion (-9). A loader fails when its body or map is short or its map breaks the
 // rules of a pagination:
@@ -99,7 +110,8 @@ std::vector<BYTE> BuildCacheFile(DocumentKind kind, std::int32_t version, const 
 //     (an empty last screen);
 //   - PDF: N a multiple of 3, the first entry (1, 0, 0), no negative field, pages that never go
 //     back, and every entry's offset (counted from the previous entry's page) beyond the previous
-//     entry's own position; only the last entry may stand at it.
+//     entry's own position; only the last entry may stand at it;
+//   - a place file: one entry, no negative field (PDF: page 1 or beyond).
 // Nothing is allocated before the map's length is known to fit the bytes. On success `fields`,
 // `map` and `loadedVersion` are set; on failure they are left as they were.
 [[nodiscard]] int ParseCacheFile(std::span<const BYTE> bytes, DocumentKind kind, std::int32_t newestVersion,

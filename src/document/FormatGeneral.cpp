@@ -79,10 +79,9 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t loaded = 0;
-    if (ReadCacheFile(path.c_str(), kind, newestVersion, fields, map, loaded) != 0 ||
-        CheckMapFitsDocument(kind, fields, map, document) != 0) {
-      continue;
-    }
+    if (ReadCacheFile(path.c_str(), kind, newestVersion, fields, map, loaded) != 0) continue;
+    const bool placeOnly = IsPlaceVersion(loaded);
+    if (!placeOnly && CheckMapFitsDocument(kind, fields, map, document) != 0) continue;
     // Lines per screen follow from the file's font and options, measured here and now.
     showPage = fields.showPage;
     ignoreLineBreaks = fields.ignoreLineBreaks;
@@ -90,8 +89,9 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
     RecreateFontHandle();
     UpdateMetrics();
     TakeEncodingChoice(fields.encoding);
-    if (!fields.fingerprint.IsNone() && fields.fingerprint != CurrentFingerprint(*facts)) {
-      // The map was made for another document, screen or font: the reading place is all it gives.
+    if (placeOnly || (!fields.fingerprint.IsNone() && fields.fingerprint != CurrentFingerprint(*facts))) {
+      // A place file, or a map made for another document, screen or font: the reading place is
+      // all it gives.
       const std::int32_t* at = map.storage + static_cast<std::ptrdiff_t>(fields.currentPage) * map.EntryWidth();
       const PageMapEntry entry =
           kind == DocumentKind::Pdf ? PageMapEntry{at[0], at[1], at[2]} : PageMapEntry{at[0], 0, 0};
@@ -115,19 +115,36 @@ CacheUse CFormat_General::LoadCacheFile(const char* documentPath, DocumentKind k
 }
 
 int CFormat_General::SaveCacheFile(const char* documentPath, std::int32_t version) {
-  if (!useCacheFile || cachePlace_.mode == CacheMode::None || documentPath == nullptr || *documentPath == '\0' ||
-      paginationStatus.load() != kPaginationComplete) {
+  if (!useCacheFile || cachePlace_.mode == CacheMode::None || documentPath == nullptr || *documentPath == '\0') {
     return 0;
   }
   // A device or a pipe gets no cache file, nor does a document deleted meanwhile: none is left
   // without its document.
   const std::optional<DocumentFacts> facts = ReadDocumentFacts(documentPath);
   if (!facts || !facts->regular) return 0;
-  const CacheFileFields fields{
+  CacheFileFields fields{
       showPage,        ignoreLineBreaks, currentPage, font, CurrentFingerprint(openedDocument_.value_or(*facts)),
       EncodingChoice()};
+  if (paginationStatus.load() != kPaginationComplete) return SavePlaceFile(documentPath, version, fields);
   std::lock_guard lock(pageMapMutex);
   return WriteCacheFileOf(documentPath, cachePlace_, version, fields, pageMap);
+}
+
+int CFormat_General::SavePlaceFile(const char* documentPath, std::int32_t version, CacheFileFields& fields) {
+  const std::optional<PageMapEntry> place = ReadingPlace();
+  if (!place) return 0;
+  CCacheOfPos map;
+  map.layout = pageMap.layout;
+  const std::int32_t entry[3] = {place->page, place->offset, place->ownOffset};
+  if (map.AddEntry(entry) != 0 || map.count == 0) return kOutOfMemory;
+  fields.currentPage = 0;
+  return WriteCacheFileOf(documentPath, cachePlace_, PlaceVersionOf(version), fields, map);
+}
+
+std::optional<PageMapEntry> CFormat_General::ReadingPlace() {
+  PageMapEntry shown;
+  if (ReadEntry(currentPage, shown)) return shown;
+  return std::nullopt;
 }
 
 CacheFingerprint CFormat_General::CurrentFingerprint(const DocumentFacts& document) const {

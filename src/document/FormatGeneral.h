@@ -155,9 +155,14 @@ class CFormat_General {
   // screen when that lies within the document now. `version` is the version read.
   CacheUse LoadCacheFile(const char* documentPath, DocumentKind kind, std::int32_t newestVersion, std::int32_t pdfPages,
                          std::optional<PageMapEntry>& place, std::int32_t& version);
-  // Writes the cache file of `documentPath` in `version` once pagination is complete and while
-  // the document is a regular file that still exists: beside it, else in the user's cache folder.
+  // Writes the cache file of `documentPath` in `version` while the document is a regular file that
+  // still exists: beside it, else in the user's cache folder. Before pagination is complete it
+  // writes a place file (CacheFormat.h) of the reading place instead, so closing a book early
+  // keeps its place, font and options.
   int SaveCacheFile(const char* documentPath, std::int32_t version);
+  // The start of the screen on display as a page-map entry, or the place a pagination that has
+  // not completed yet is to go back to; none when it is not known.
+  virtual std::optional<PageMapEntry> ReadingPlace();
   // Takes the encoding choice a cache file kept, before its fingerprint is compared.
   virtual void TakeEncodingChoice(const std::string& /*choice*/) {}
   // The encoding the page map is made with when it is not the device's code page, else "": the
@@ -187,6 +192,8 @@ class CFormat_General {
   std::int32_t TakeAwaitedScreenIfMapped();
   // Tells the view that `screen` (unless -1) can be shown: WM_SCREEN_AVAILABLE.
   void PostScreenAvailable(std::int32_t screen);
+  // SaveCacheFile before pagination is complete.
+  int SavePlaceFile(const char* documentPath, std::int32_t version, CacheFileFields& fields);
   // What the cache file says the page map was made for, as this source stands now.
   CacheFingerprint CurrentFingerprint(const DocumentFacts& document) const;
 

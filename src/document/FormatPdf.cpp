@@ -148,7 +148,7 @@ CacheUse CFormat_PDF::LoadCache() {
   std::optional<PageMapEntry> place;
   std::int32_t version = 0;
   const CacheUse cache =
-      LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdf, pdfPageCount_, place, version);
+      LoadCacheFile(fileName_.Text(), DocumentKind::Pdf, kCacheVersionPdfPlace, pdfPageCount_, place, version);
   // An older file is rewritten at once in the current version.
   if (cache == CacheUse::Used && version != kCacheVersionPdf) SaveCache(0);
   // The pagination that starts now goes back to the place of a file that no longer fits.
@@ -164,6 +164,14 @@ int CFormat_PDF::SaveCache(int) {
   // for pages without text, and so explains it again.
   if (withoutText_.load()) return 0;
   return SaveCacheFile(fileName_.Text(), kCacheVersionPdf);
+}
+
+std::optional<PageMapEntry> CFormat_PDF::ReadingPlace() {
+  // Until the reader moves, a pagination in progress is to go back to where it started.
+  if (paginationStatus.load() != kPaginationComplete && !ReaderMovedDuringPagination()) {
+    return PageMapEntry{resumePage_, resumeOffset_, 0};
+  }
+  return CFormat_General::ReadingPlace();
 }
 
 bool CFormat_PDF::TakeNoTextNotice() {

@@ -86,12 +86,21 @@ int CFormat_TXT::Open(const CMyString& path) {
 CacheUse CFormat_TXT::LoadCache() {
   std::optional<PageMapEntry> place;
   std::int32_t version = 0;
-  const CacheUse cache = LoadCacheFile(path_.Text(), DocumentKind::Text, kCacheVersionText, 0, place, version);
+  const CacheUse cache = LoadCacheFile(path_.Text(), DocumentKind::Text, kCacheVersionTextPlace, 0, place, version);
   if (place) resumeOffset_ = place->page;
   return cache;
 }
 
 int CFormat_TXT::SaveCache(int) { return SaveCacheFile(path_.Text(), kCacheVersionText); }
+
+std::optional<PageMapEntry> CFormat_TXT::ReadingPlace() {
+  if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A pagination that has not gone back to a kept place yet keeps that place.
+  if (resumeOffset_ && !ReaderMovedDuringPagination()) return PageMapEntry{*resumeOffset_, 0, 0};
+  if (std::optional<PageMapEntry> shown = CFormat_General::ReadingPlace()) return shown;
+  // A screen read ahead of the map starts where the last screen read did.
+  return PageMapEntry{readPosition_, 0, 0};
+}
 
 void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
   SetFilePointer(file_, position, nullptr, FILE_BEGIN);

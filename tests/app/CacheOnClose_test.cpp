@@ -2,8 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "AppFixture.h"
+#include "document/CacheFile.h"
 
 namespace {
 
@@ -14,9 +18,21 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 using CacheOnCloseTest = AppTest;
 
+// The fields and map of a cache file, or nothing when it does not parse.
+std::optional<std::pair<CacheFileFields, std::vector<std::int32_t>>> ReadCache(const std::filesystem::path& cache,
+                                                                               std::int32_t& version) {
+  CacheFileFields fields;
+  CCacheOfPos map;
+  if (ReadCacheFile(cache.u16string().c_str(), DocumentKind::Text, kCacheVersionTextPlace, fields, map, version) != 0) {
+    return std::nullopt;
+  }
+  return std::pair{fields, std::vector<std::int32_t>(map.storage, map.storage + map.count)};
+}
+
 // Closing the viewer, or opening another document, at any moment of a pagination (also right after
-// "Show Page" restarted it) leaves either no cache file or the one a complete pagination writes.
-TEST_F(CacheOnCloseTest, LeavingDuringPaginationSavesACompleteMapOrNone) {
+// "Show Page" restarted it) leaves the file a complete pagination writes, or a place file of the
+// place on display: never a map that a pagination did not finish.
+TEST_F(CacheOnCloseTest, LeavingDuringPaginationSavesACompleteMapOrThePlace) {
   const auto book = WriteBook("book.txt", 4000);
   const auto other = WriteBook("other.txt", 10);
   const std::filesystem::path cache = book.string() + ".fpc";
@@ -48,12 +64,58 @@ TEST_F(CacheOnCloseTest, LeavingDuringPaginationSavesACompleteMapOrNone) {
         if (leave == Leave::OpenAnother) App().LoadDocument(CMyString(other.c_str()));
         SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
         EndViewer();
-        if (std::filesystem::exists(cache)) {
-          EXPECT_EQ(ReadWhole(cache), complete);
-        }
+        const std::string written = ReadWhole(cache);
+        if (written == complete) continue;
+        std::int32_t version = 0;
+        const auto read = ReadCache(cache, version);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(version, kCacheVersionTextPlace);
+        EXPECT_EQ(read->second, std::vector<std::int32_t>{0}) << "the first screen was on display";
       }
     }
   }
+}
+
+// A book closed before its pagination ends reopens where the reader was, in the font and with
+// the options chosen; readers of the format that know only maps never take the place for one.
+TEST_F(CacheOnCloseTest, ABookClosedBeforeItsPaginationEndsReopensAtItsPlace) {
+  const auto book = WriteBook("long.txt", 60000);
+  const std::filesystem::path cache = book.string() + ".fpc";
+  ASSERT_TRUE(Start(book));
+  LOGFONTW font = Document()->font;
+  font.lfHeight = -15;
+  font.lfItalic = 1;
+  App().ChangeFont(font);
+  App().ChangeIgnoreLineBreaks(true);
+  ASSERT_TRUE(headless::PumpUntil([&] { return !App().ScreenAwaited; }, std::chrono::seconds(60)));
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(App().NextScreen(), 1);
+  ASSERT_NE(Document()->GetScreen(Document()->currentPage), nullptr);
+  const std::string firstLine(Document()->screenText.Text(), 20);
+  const bool unfinished = Document()->paginationStatus == kPaginationInProgress;
+  SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
+  EndViewer();
+
+  std::int32_t version = 0;
+  const auto read = ReadCache(cache, version);
+  ASSERT_TRUE(read.has_value());
+  if (unfinished) {
+    EXPECT_EQ(version, kCacheVersionTextPlace);
+    // A reader of versions 200 and 210 refuses the file as too new.
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t older = 0;
+    EXPECT_EQ(ReadCacheFile(cache.u16string().c_str(), DocumentKind::Text, kCacheVersionText, fields, map, older),
+              kNoUsableFile);
+  }
+
+  ASSERT_TRUE(Start(book));
+  ASSERT_TRUE(WaitForPagination());
+  EXPECT_EQ(Document()->font.lfHeight, -15);
+  EXPECT_EQ(Document()->font.lfItalic, 1);
+  EXPECT_EQ(Document()->ignoreLineBreaks, 1);
+  EXPECT_EQ(Document()->currentPage, 5);
+  ASSERT_NE(Document()->GetScreen(Document()->currentPage), nullptr);
+  EXPECT_EQ(std::string(Document()->screenText.Text(), 20), firstLine);
 }
 
 }  // namespace

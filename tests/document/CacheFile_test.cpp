@@ -972,6 +972,50 @@ TEST_F(CacheFileTest, ADocumentDeletedWhileOpenLeavesNoCacheFile) {
 
 // The fuzz target's seeds are files that the parser takes whole, so fuzzing starts from the
 // accepted paths rather than from refusals.
+// A place file holds the reading place of a pagination that did not finish: one entry, which
+// readers of versions 200 and 210 never see.
+TEST(CachePlaceFileTest, HoldsOnePlaceAndOlderReadersRefuseIt) {
+  const auto build = [](DocumentKind kind, std::vector<std::int32_t> entries) {
+    CCacheOfPos map;
+    map.layout = kind == DocumentKind::Pdf ? 1 : 0;
+    for (std::size_t i = 0; i < entries.size(); i += static_cast<std::size_t>(map.EntryWidth())) {
+      map.AddEntry(entries.data() + i);
+    }
+    CacheFileFields fields;
+    fields.font.lfHeight = -17;
+    const std::int32_t version = kind == DocumentKind::Pdf ? kCacheVersionPdfPlace : kCacheVersionTextPlace;
+    return BuildCacheFile(kind, version, fields, map);
+  };
+  const struct {
+    const char* name;
+    DocumentKind kind;
+    std::vector<std::int32_t> entries;
+    std::int32_t newest;
+    int result;
+  } cases[] = {
+      {"text place", DocumentKind::Text, {4096}, kCacheVersionTextPlace, 0},
+      {"PDF place", DocumentKind::Pdf, {3, 120, 0}, kCacheVersionPdfPlace, 0},
+      {"read as version 200", DocumentKind::Text, {4096}, kCacheVersionText, kNoUsableFile},
+      {"read as version 210", DocumentKind::Pdf, {3, 120, 0}, kCacheVersionPdf, kNoUsableFile},
+      {"two entries", DocumentKind::Text, {0, 4096}, kCacheVersionTextPlace, kNoCacheVersion},
+      {"negative offset", DocumentKind::Text, {-5}, kCacheVersionTextPlace, kNoCacheVersion},
+      {"PDF page 0", DocumentKind::Pdf, {0, 120, 0}, kCacheVersionPdfPlace, kNoCacheVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BYTE> bytes = build(c.kind, c.entries);
+    CacheFileFields fields;
+    CCacheOfPos map;
+    std::int32_t version = 0;
+    ASSERT_EQ(ParseCacheFile(bytes, c.kind, c.newest, fields, map, version), c.result);
+    if (c.result != 0) continue;
+    EXPECT_TRUE(IsPlaceVersion(version));
+    EXPECT_EQ(fields.currentPage, 0);
+    EXPECT_EQ(fields.font.lfHeight, -17);
+    EXPECT_EQ(std::vector<std::int32_t>(map.storage, map.storage + map.count), c.entries);
+  }
+}
+
 TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
   struct Seed {
     const char* name;
@@ -988,6 +1032,8 @@ TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
       {"pdf-210.fpc", DocumentKind::Pdf, kCacheVersionPdf, true},
       {"pdf-210-no-fingerprint.fpc", DocumentKind::Pdf, kCacheVersionPdf, false},
       {"pdf-200.fpc", DocumentKind::Pdf, kCacheVersionText, false},
+      {"text-201-place.fpc", DocumentKind::Text, kCacheVersionTextPlace, true},
+      {"pdf-211-place.fpc", DocumentKind::Pdf, kCacheVersionPdfPlace, true},
   };
   for (const Seed& seed : seeds) {
     SCOPED_TRACE(seed.name);
@@ -995,7 +1041,7 @@ TEST(CacheSeedCorpusTest, EverySeedIsACacheFileThatLoads) {
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t version = 0;
-    const std::int32_t newest = seed.kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
+    const std::int32_t newest = seed.kind == DocumentKind::Pdf ? kCacheVersionPdfPlace : kCacheVersionTextPlace;
     ASSERT_EQ(ParseCacheFile(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()), seed.kind, newest,
                              fields, map, version),
               0);

@@ -175,12 +175,17 @@ class KillDuringSaveTest : public AppTest {
   // makes it.
   void CheckNewCacheFile(const fs::path& document, const std::string& bytes) {
     const DocumentKind kind = IsPdf(document) ? DocumentKind::Pdf : DocumentKind::Text;
-    const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdf : kCacheVersionText;
+    const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdfPlace : kCacheVersionTextPlace;
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t version = 0;
     const std::span<const BYTE> data(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
     ASSERT_EQ(ParseCacheFile(data, kind, newest, fields, map, version), 0) << "a torn cache file";
+    // A viewer killed before its pagination completed ends with a place file, which holds no map.
+    if (IsPlaceVersion(version)) {
+      ++placeFiles_;
+      return;
+    }
     EXPECT_EQ(fields.fingerprint.documentSize, static_cast<std::int64_t>(fs::file_size(document)));
     const FreshMap& fresh = Fresh(document, fields);
     // A map made in a face that the file cannot keep (a plain text's version 200 keeps no face) is
@@ -203,6 +208,7 @@ class KillDuringSaveTest : public AppTest {
   std::map<FreshKey, FreshMap> fresh_;
   int comparedMaps_ = 0;
   int unusedMaps_ = 0;
+  int placeFiles_ = 0;
 };
 
 // What a round plays: reading, the page number option, the backlight option (device settings in
@@ -309,8 +315,8 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
   std::printf(
       "kill test: %d of %d runs ended before their kill; %d kills cut a save short (a temporary file left); %d new "
       "cache files, each whole: %d with the screens of a fresh pagination, %d in a face they cannot keep (paginated "
-      "again when reopened)\n",
-      ended, rounds, cutSaves, newCacheFiles, comparedMaps_, unusedMaps_);
+      "again when reopened), %d places of a pagination left unfinished\n",
+      ended, rounds, cutSaves, newCacheFiles, comparedMaps_, unusedMaps_, placeFiles_);
 }
 
 }  // namespace
