@@ -51,6 +51,9 @@ class CFormat_General {
   virtual ~CFormat_General();
 
   virtual void SetFont(const LOGFONTW& newFont);
+  // Measures the window again and paginates anew, keeping the place as SetFont does: the window
+  // took a new size.
+  void Relayout();
   virtual int Reserved() { return 0; }
   [[nodiscard]] virtual int GetScreenText(int index, CTextBufor& out) = 0;
   virtual CTextBufor* GetScreen(int index) = 0;
@@ -66,6 +69,11 @@ class CFormat_General {
   // The text encoding the reader chose for the document ("" when none: it is detected), which the
   // cache file keeps; only plain text has one.
   virtual std::string EncodingChoice() const { return {}; }
+  // The title the document gives itself (a PDF's Title), empty when it gives none.
+  virtual std::u16string Title() const { return {}; }
+  // How far the running pagination has come through the document, 0 to 100: where the last
+  // screen it mapped begins.
+  int CountedPercent();
 
   int UpdateMetrics();
   int ToggleShowPage();
@@ -137,6 +145,9 @@ class CFormat_General {
   // Writes the cache file of `documentPath` in `version` once pagination is complete and while
   // the document is a regular file that still exists: beside it, else in the user's cache folder.
   int SaveCacheFile(const char* documentPath, std::int32_t version);
+  // What a page-map entry's `page` counts up to at the document's end (PDF pages, text bytes); 0
+  // when unknown.
+  virtual std::int64_t MapExtent() { return 0; }
   // Takes the encoding choice a cache file kept, before its fingerprint is compared.
   virtual void TakeEncodingChoice(const std::string& /*choice*/) {}
   // The encoding the page map is made with when it is not the device's code page, else "": the

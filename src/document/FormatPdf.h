@@ -88,6 +88,9 @@ class CFormat_PDF final : public CFormat_General {
   // core, 1 for the worker alone (PdfPaginationJob::extractors). Tools and tests set it.
   int extractors = 0;
 
+ protected:
+  std::int64_t MapExtent() override { return pdfPageCount_; }
+
  private:
   // Opens this source's file with its passwords; a rebuild of its table sets xrefRebuilt_.
   [[nodiscard]] PdfOpenResult OpenEngineDocument(PdfDocument& document, bool rebuildXref);
@@ -107,6 +110,7 @@ class CFormat_PDF final : public CFormat_General {
   PdfDocument document_;
   CMyString fileName_;
   std::int32_t pdfPageCount_ = 0;
+  std::u16string title_;
   std::int32_t resumePage_ = 1;
   std::int32_t resumeOffset_ = 0;
   CPdfPageTexts pageTexts_;

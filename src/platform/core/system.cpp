@@ -115,3 +115,5 @@ BOOL FreeLibrary(HMODULE module) {
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   return Device::Current().Backend().ShowMessageBox(owner, text ? text : u"", caption ? caption : u"Error", type);
 }
+
+void SetDesktopTitle(LPCWSTR title) { Device::Current().Backend().SetDesktopTitle(title != nullptr ? title : u""); }
