@@ -73,6 +73,7 @@ class CFormat_PDF final : public CFormat_General {
   [[nodiscard]] int ExportText(const WCHAR* path) override;
 
   const RunningLines* RunningHeads() override;
+  std::u16string Title() const override { return title_; }
 
   int PdfPageCount() const { return pdfPageCount_; }
   // True once a complete pagination found that no page has text of its own (a scanned document):

@@ -91,15 +91,14 @@ TEST_F(WindowResizeTest, TheTitleNamesThePdfsTitleElseTheFileName) {
 TEST_F(WindowResizeTest, WhileCountingTheTitleSaysHowFarTheCountHasCome) {
   ASSERT_TRUE(Start(WriteBook("book.txt", 600)));
   ASSERT_TRUE(WaitForPagination());
-  // A count that has mapped every screen but not ended: its last screen begins near the end.
+  // A count that has mapped every screen but not ended: the map reaches the text's end.
   Document()->paginationStatus = kPaginationInProgress;
   App().UpdateDesktopTitle();
   const std::u16string title = headless::Backend().DesktopTitle();
   const std::u16string prefix = u"book.txt \u2014 counting ";
   ASSERT_TRUE(title.starts_with(prefix) && title.ends_with(u"%")) << std::string(title.begin(), title.end());
   const std::string number(title.begin() + static_cast<std::ptrdiff_t>(prefix.size()), title.end() - 1);
-  EXPECT_GE(std::stoi(number), 95);
-  EXPECT_LT(std::stoi(number), 100);
+  EXPECT_EQ(std::stoi(number), 100);
   Document()->paginationStatus = kPaginationComplete;
   App().UpdateDesktopTitle();
   EXPECT_EQ(headless::Backend().DesktopTitle(), u"book.txt");
