@@ -27,6 +27,7 @@
 #include "platform/window.h"
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
+#include "settings/WindowSettings.h"
 
 #ifndef FOLIAN_VERSION
 #define FOLIAN_VERSION "0"
@@ -41,9 +42,13 @@ constexpr int CannotOpenError = 3;
 constexpr int DamagedError = 4;
 constexpr int PasswordError = 5;
 
+// The profile of the window when --device names none; a headless run plays the default profile.
+constexpr std::string_view kWindowProfile = "window";
+
 struct Options {
-  std::string device = std::string(DefaultDeviceProfile().name);
-  int scale = 2;
+  std::string device;
+  // 1 to 8, or "auto" for the display's; none: as chosen last.
+  std::optional<std::string> scale;
   std::string codePage = "utf-8";
   bool headless = false;
   std::string keys;
@@ -196,7 +201,9 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
 
 int RunInWindow(const Options& options, const DeviceProfile& profile, CodePage codePage) {
   std::string error;
-  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(profile, options.scale, error);
+  // 0: the display's.
+  const int chosenScale = options.scale && *options.scale != "auto" ? std::stoi(*options.scale) : 0;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(profile, chosenScale, error);
   if (!backend) {
     std::fprintf(stderr,
                  "folian: cannot open a window (%s).\n"
@@ -211,8 +218,21 @@ int RunInWindow(const Options& options, const DeviceProfile& profile, CodePage c
   deviceOptions.backend = std::move(backend);
   deviceOptions.instanceDir = DefaultInstanceDir();
   Device device(std::move(deviceOptions));
+  // --scale is remembered; "auto" forgets it, and the display's scale is taken again.
+  if (options.scale) SaveWindowScale(chosenScale > 0 ? std::optional<int>(chosenScale) : std::nullopt);
+  const std::optional<int> scale = chosenScale > 0 ? std::optional<int>(chosenScale)
+                                   : options.scale ? std::nullopt
+                                                   : LoadWindowScale();
+  std::optional<SdlPlacement> placement;
+  if (const auto stored = LoadWindowPlacement()) {
+    placement = SdlPlacement{stored->x, stored->y, stored->width, stored->height};
+  }
+  window.Show(scale, placement);
   if (const auto icon = ViewerResources().BitmapFile(IDI_MAIN)) window.SetIcon(*icon);
-  return RunViewer(options);
+  const int result = RunViewer(options);
+  const SdlPlacement last = window.Placement();
+  SaveWindowPlacement(WindowPlacement{last.x, last.y, last.width, last.height});
+  return result;
 }
 
 // The keys of the window and of --keys, after the options in --help.
@@ -224,6 +244,7 @@ constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
   Esc, Backspace          Back (in a text field: erase)
   Right, PageDown, 3 6 9 #  next page         Left, PageUp, 1 4 7 *  previous page
   Down, Up                move the line highlight
+  F11                     full screen, and back
   0, 8                    find the next match of the last search
   Ctrl+A                  the About screen
 
@@ -234,6 +255,7 @@ constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
   wait=pagination         wait until the pages are counted
   wait=search             wait until a running search has ended
   wait=screen             wait until the screen on display can be shown
+  resize=320x480          give the screen that size, as resizing the window does (120 to 4096)
 
 Exit status: 0 when the viewer ends normally, 1 when the window cannot be opened or the
 screenshot cannot be written, 2 for options that cannot be used; a headless run whose document
@@ -248,12 +270,15 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "folian " FOLIAN_VERSION);
   app.footer(kKeysHelp);
   app.add_option("document", options.document, "PDF or text document to open");
-  app.add_option("--device", options.device, "Phone to play: smartphone, smartphone-classic or pocketpc")
-      ->check(CLI::IsMember({"smartphone", "smartphone-classic", "pocketpc"}))
-      ->capture_default_str();
-  app.add_option("--scale", options.scale, "Window size as a multiple of the phone's screen")
-      ->check(CLI::Range(1, 8))
-      ->capture_default_str();
+  app.add_option("--device", options.device,
+                 "Phone to play: window (the default in a window: its screen follows the window's size, 480x640 at "
+                 "first), "
+                 "smartphone (the default with --headless: 240x320), smartphone-classic or pocketpc")
+      ->check(CLI::IsMember({"window", "smartphone", "smartphone-classic", "pocketpc"}));
+  app.add_option("--scale", options.scale,
+                 "Window pixels per pixel of the phone, 1 to 8, remembered; auto: the display's (GDK_SCALE, "
+                 "Xft.dpi; twice that for the fixed phones), also when none was chosen")
+      ->check(CLI::IsMember({"auto", "1", "2", "3", "4", "5", "6", "7", "8"}));
   app.add_option("--codepage", options.codePage, "Code page of documents and paths: utf-8 or 1252")
       ->check(CLI::IsMember({"utf-8", "1252"}))
       ->capture_default_str();
@@ -277,6 +302,7 @@ int main(int argc, char** argv) {
   }
 
   if (options.cache) CacheFilesOption = CachePlaceOption(*options.cache);
+  if (options.device.empty()) options.device = options.headless ? DefaultDeviceProfile().name : kWindowProfile;
   const DeviceProfile& profile = *FindDeviceProfile(options.device);
   const CodePage codePage = options.codePage == "1252" ? CodePage::Windows1252 : CodePage::Utf8;
   return options.headless ? RunHeadless(options, profile, codePage) : RunInWindow(options, profile, codePage);

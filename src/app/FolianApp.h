@@ -37,6 +37,15 @@ inline constexpr UINT_PTR FirstScreenTimerId = 2;
 // Timer of the main window that advances a running search.
 inline constexpr UINT_PTR SearchTimerId = 3;
 
+// Timer of the main window that lays the document out anew once the screen has kept its new size
+// for ResizeSettleTime: a window being dragged larger re-paginates once, not at every step.
+inline constexpr UINT_PTR ResizeTimerId = 4;
+inline constexpr UINT ResizeSettleTime = 300;
+// Timer of the main window that brings the desktop title's count up to date while the pages are
+// counted.
+inline constexpr UINT_PTR TitleTimerId = 5;
+inline constexpr UINT TitleCountInterval = 1000;
+
 // The direction of a search (SearchDirection), as the Find dialog's Direction list orders them.
 inline constexpr std::int32_t SEARCH_DOWN = 0;
 inline constexpr std::int32_t SEARCH_UP = 1;
@@ -78,6 +87,10 @@ class CFolianApp {
   void ChangeFont(LOGFONTW font);
   // Stores where cache files are kept (General Settings); the open document's file follows it.
   void ChangeCacheInUserFolder(bool inUserFolder);
+  // WM_SIZE of the main window: the document is laid out anew once the size has settled
+  // (ResizeTimerId), back at the place shown, as after a change of font.
+  void OnMainWindowSize();
+  void RelayoutForNewSize();
   void CopyScreenMetrics();
   int BeginBusy();
   int EndBusy();
@@ -122,6 +135,10 @@ class CFolianApp {
   void CancelSearch();
   void OnSearchTimer();
 
+  // The desktop window's title (DesktopTitle.cpp): the document's title, else its file name, with
+  // how far the count of its pages has come while it runs; "Folian Mobile" without a document.
+  void UpdateDesktopTitle();
+
   // Main window.
   int OnLeftSoftKey();
   void UpdateLeftSoftKey();
@@ -159,6 +176,8 @@ class CFolianApp {
   // The view waits for the current screen to be mapped (timer 2 runs and the source will post
   // WM_SCREEN_AVAILABLE); false once it is shown or the wait is given up.
   bool ScreenAwaited = false;
+  // The desktop title set last.
+  std::u16string DesktopTitle;
 
   // Destroys the open document, which writes its cache file.
   void CloseDocument();

@@ -112,6 +112,29 @@ InputStep WaitInRealTime(bool (*settled)(), std::chrono::seconds limit) {
 
 bool ScreenSettled() { return FolianApp == nullptr || FolianApp->Document == nullptr || !FolianApp->ScreenAwaited; }
 
+// "resize=320x480": the screen's new size, then the device time the viewer waits for it to settle.
+std::optional<std::vector<InputStep>> ResizeSteps(std::string_view size) {
+  int width = 0;
+  int height = 0;
+  const char* end = size.data() + size.size();
+  const auto [afterWidth, widthError] = std::from_chars(size.data(), end, width);
+  if (widthError != std::errc() || afterWidth == end || *afterWidth != 'x') return std::nullopt;
+  const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, height);
+  if (heightError != std::errc() || afterHeight != end) return std::nullopt;
+  if (width < Device::kMinScreen || width > Device::kMaxScreen || height < Device::kMinScreen ||
+      height > Device::kMaxScreen) {
+    return std::nullopt;
+  }
+  InputStep resize;
+  resize.action = [width, height] { Device::Current().ResizeScreen(width, height); };
+  InputStep settle;
+  settle.advance = std::chrono::milliseconds(ResizeSettleTime);
+  std::vector<InputStep> steps;
+  steps.push_back(std::move(resize));
+  steps.push_back(std::move(settle));
+  return steps;
+}
+
 std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
   const std::string lowered = Lower(item);
   if (lowered.rfind("text=", 0) == 0 && item.size() > 5) {
@@ -122,6 +145,7 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
   if (lowered == "wait=pagination") return std::vector{WaitInRealTime(&PaginationSettled, PaginationWaitLimit)};
   if (lowered == "wait=search") return std::vector{WaitForSearch()};
   if (lowered == "wait=screen") return std::vector{WaitForScreen()};
+  if (lowered.rfind("resize=", 0) == 0) return ResizeSteps(std::string_view(lowered).substr(7));
   if (lowered.rfind("wait=", 0) == 0) {
     const auto duration = DurationOf(std::string_view(lowered).substr(5));
     if (!duration) return std::nullopt;

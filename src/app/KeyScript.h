@@ -27,6 +27,8 @@ inline constexpr DeviceClock::Duration KeyScriptWaitLimit = std::chrono::hours(2
 //                      device's clock following real time meanwhile so the search's timer fires
 //   wait=screen        waits (in real time, at most ScreenWaitLimit) until the view no longer
 //                      waits for the screen on display: it is shown, or the wait was given up
+//   resize=WxH         gives the screen W by H pixels, as resizing the window does, and lets
+//                      the resize settle (ResizeSettleTime of device time)
 // Names are matched without regard to case. None, with the reason in `error`, for an unknown item.
 // `itemPlayed`, when given, runs as each item's last step is taken, after what that step does.
 std::optional<std::vector<InputStep>> ParseKeyScript(std::string_view script, std::string& error,

@@ -110,6 +110,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ResizeForInputPanel(window, static_cast<UINT>(wParam), lParam);
       SHHandleWMSettingChange(window, wParam, lParam, &ActivateInfo);
       return 0;
+    case WM_SIZE:
+      FolianApp->OnMainWindowSize();
+      return 0;
     case WM_COPYDATA:
       OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 0;

@@ -82,5 +82,6 @@ int CFolianApp::Paint() {
   }
   EndPaint(MainWindow, &paint);
   PartialRepaint = 0;
+  UpdateDesktopTitle();
   return 0;
 }

@@ -15,6 +15,7 @@ CFolianApp::~CFolianApp() { CloseDocument(); }
 void CFolianApp::CloseDocument() {
   DropSearch();
   Document.reset();
+  if (MainWindow != nullptr && IsWindow(MainWindow)) UpdateDesktopTitle();
 }
 
 int CFolianApp::BeginBusy() {
@@ -157,6 +158,7 @@ void CFolianApp::OnPaginationMessage() {
   if (Document == nullptr) return;
   Document->OnPaginationDone();
   ShowCurrentScreen();
+  UpdateDesktopTitle();
   ExplainDocumentWithoutText();
 }
 
@@ -172,6 +174,10 @@ void CFolianApp::OnWindowTimer(UINT_PTR identifier) {
     ShowCurrentScreen();
   } else if (identifier == SearchTimerId) {
     OnSearchTimer();
+  } else if (identifier == ResizeTimerId) {
+    RelayoutForNewSize();
+  } else if (identifier == TitleTimerId) {
+    UpdateDesktopTitle();
   } else {
     OnPlaybackTimer();
   }
@@ -209,6 +215,23 @@ void CFolianApp::ChangeEncoding(const std::string& encoding) {
 void CFolianApp::ChangeFont(LOGFONTW font) {
   if (Document == nullptr) return;
   Document->SetFont(font);
+  Screen.SetMaxLines(Document->linesPerScreen);
+  RepaintFlags = REPAINT_ALL;
+  PartialRepaint = 1;
+  InvalidateRect(MainWindow, nullptr, TRUE);
+}
+
+void CFolianApp::OnMainWindowSize() {
+  if (Document == nullptr) return;
+  SetTimer(MainWindow, ResizeTimerId, ResizeSettleTime, nullptr);
+}
+
+void CFolianApp::RelayoutForNewSize() {
+  KillTimer(MainWindow, ResizeTimerId);
+  if (Document == nullptr) return;
+  // A search walks the screens of the map that is about to be replaced.
+  CancelSearch();
+  Document->Relayout();
   Screen.SetMaxLines(Document->linesPerScreen);
   RepaintFlags = REPAINT_ALL;
   PartialRepaint = 1;

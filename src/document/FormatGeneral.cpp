@@ -60,6 +60,20 @@ void CFormat_General::SetFont(const LOGFONTW& newFont) {
   StartPagination();
 }
 
+int CFormat_General::CountedPercent() {
+  const std::int64_t extent = MapExtent();
+  const int count = EntryCount();
+  PageMapEntry last;
+  if (extent <= 0 || count == 0 || !ReadEntry(count - 1, last)) return 0;
+  return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{last.page} * 100 / extent, 0, 100));
+}
+
+void CFormat_General::Relayout() {
+  StopWorker();
+  UpdateMetrics();
+  StartPagination();
+}
+
 void CFormat_General::RecreateFontHandle() {
   if (fontHandle != nullptr) DeleteObject(fontHandle);
   fontHandle = CreateFontIndirectW(&font);

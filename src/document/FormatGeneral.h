@@ -63,6 +63,9 @@ class CFormat_General {
   void SetCachePlace(const CachePlace& place) { cachePlace_ = place; }
 
   virtual void SetFont(const LOGFONTW& newFont);
+  // Measures the window again and paginates anew, keeping the place as SetFont does: the window
+  // took a new size.
+  void Relayout();
   virtual int Reserved() { return 0; }
   [[nodiscard]] virtual int GetScreenText(int index, CTextBufor& out) = 0;
   virtual CTextBufor* GetScreen(int index) = 0;
@@ -87,6 +90,11 @@ class CFormat_General {
   // Only a map read from a cache file is judged; the view then calls RepaginateAtPlace, as for a
   // map whose fingerprint no longer matches. A map this source made always fits.
   bool MapMisfitsScreen(int consumed, int textLength, int lines);
+  // The title the document gives itself (a PDF's Title), empty when it gives none.
+  virtual std::u16string Title() const { return {}; }
+  // How far the running pagination has come through the document, 0 to 100: where the last
+  // screen it mapped begins.
+  int CountedPercent();
 
   int UpdateMetrics();
   int ToggleShowPage();
@@ -163,6 +171,9 @@ class CFormat_General {
   // The start of the screen on display as a page-map entry, or the place a pagination that has
   // not completed yet is to go back to; none when it is not known.
   virtual std::optional<PageMapEntry> ReadingPlace();
+  // What a page-map entry's `page` counts up to at the document's end (PDF pages, text bytes); 0
+  // when unknown.
+  virtual std::int64_t MapExtent() { return 0; }
   // Takes the encoding choice a cache file kept, before its fingerprint is compared.
   virtual void TakeEncodingChoice(const std::string& /*choice*/) {}
   // The encoding the page map is made with when it is not the device's code page, else "": the

@@ -141,6 +141,7 @@ int CFormat_PDF::OpenDocument() {
       return kDocumentNotParsed;
   }
   pdfPageCount_ = ::PdfPageCount(*document_);
+  title_ = PdfTitle(*document_);
   return 0;
 }
 

@@ -75,6 +75,7 @@ class CFormat_PDF final : public CFormat_General {
   [[nodiscard]] int ExportText(const WCHAR* path) override;
 
   const RunningLines* RunningHeads() override;
+  std::u16string Title() const override { return title_; }
 
   int PdfPageCount() const { return pdfPageCount_; }
   // True once a complete pagination found that no page has text of its own (a scanned document):
@@ -89,6 +90,9 @@ class CFormat_PDF final : public CFormat_General {
   // Threads that extract the pages' text for the paginations started from now on: 0 for one per
   // core, 1 for the worker alone (PdfPaginationJob::extractors). Tools and tests set it.
   int extractors = 0;
+
+ protected:
+  std::int64_t MapExtent() override { return pdfPageCount_; }
 
  private:
   // Opens this source's file with its passwords; a rebuild of its table sets xrefRebuilt_.
@@ -109,6 +113,7 @@ class CFormat_PDF final : public CFormat_General {
   PdfDocument document_;
   CMyString fileName_;
   std::int32_t pdfPageCount_ = 0;
+  std::u16string title_;
   std::int32_t resumePage_ = 1;
   std::int32_t resumeOffset_ = 0;
   CPdfPageTexts pageTexts_;

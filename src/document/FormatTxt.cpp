@@ -333,3 +333,8 @@ int CFormat_TXT::ScreenHolding(std::int32_t offset) {
   }
   return low;
 }
+
+std::int64_t CFormat_TXT::MapExtent() {
+  const DWORD size = GetFileSize(file_, nullptr);
+  return size == INVALID_FILE_SIZE ? 0 : std::int64_t{size};
+}

@@ -40,6 +40,7 @@ class CFormat_TXT final : public CFormat_General {
   void ChooseEncoding(const std::string& choice);
 
  protected:
+  std::int64_t MapExtent() override;
   void TakeEncodingChoice(const std::string& choice) override;
   std::string EncodingOfMap() const override;
 

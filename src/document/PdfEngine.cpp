@@ -4,6 +4,8 @@
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <TextOutputDev.h>
+#include <UTF.h>
+#include <goo/gmem.h>
 
 #include <optional>
 #include <string>
@@ -69,6 +71,29 @@ void RebuildPdfXref(PDFDoc& document) {
 }
 
 int PdfPageCount(PDFDoc& document) { return document.getNumPages(); }
+
+std::u16string PdfTitle(PDFDoc& document) {
+  const std::unique_ptr<GooString> title = document.getDocInfoTitle();
+  if (!title) return {};
+  Unicode* characters = nullptr;
+  const int count = TextStringToUCS4(title->toStr(), &characters);
+  std::u16string text;
+  for (int k = 0; k < count; ++k) {
+    const Unicode c = characters[k];
+    if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      text += u' ';
+    } else if (c >= 0x10000) {
+      text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(c);
+    }
+  }
+  gfree(characters);
+  const auto first = text.find_first_not_of(u' ');
+  if (first == std::u16string::npos) return {};
+  return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
 
 namespace {
 

@@ -44,6 +44,9 @@ PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerP
 // a cross-reference stream (which the engine never rebuilds once open).
 void RebuildPdfXref(PDFDoc& document);
 int PdfPageCount(PDFDoc& document);
+// The Title of the document's information dictionary, its control characters as spaces and
+// trimmed; empty when it has none.
+std::u16string PdfTitle(PDFDoc& document);
 
 using PdfTextSink = void (*)(void* stream, const char* text, int length);
 

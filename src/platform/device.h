@@ -24,6 +24,7 @@ struct DeviceProfile {
   int pixelsPerInch;
   std::u16string_view platformType;  // what SPI_GETPLATFORMTYPE answers
   int dialogTemplate;                // the template family the common dialogs pick
+  bool freeSize = false;             // the screen follows the size of the desktop's window
 };
 
 // The profiles the device can play; the first is the default.
@@ -86,6 +87,8 @@ class DeviceBackend {
   // Any thread: brings the device's window to the front of the desktop, as another start of the
   // program asks.
   virtual void RaiseWindow() {}
+  // The title of the desktop's window that shows the device.
+  virtual void SetDesktopTitle(std::u16string_view /*title*/) {}
 };
 
 struct COPYDATASTRUCT;
@@ -142,7 +145,15 @@ class Device {
   static Device& Current();
   static bool Exists();
 
-  const DeviceProfile& Profile() const { return *profile_; }
+  const DeviceProfile& Profile() const { return profile_; }
+  // The screen takes a new size, as a phone's does when it turns: the screen is cleared, the
+  // device's bars and the top-level windows that reach the screen's or the visible desktop's edges
+  // follow them (WM_SIZE), then every top-level window gets WM_SETTINGCHANGE with
+  // SETTINGCHANGE_RESET and is painted anew. The size is kept within kMinScreen and kMaxScreen.
+  // User-interface thread.
+  void ResizeScreen(int width, int height);
+  static constexpr int kMinScreen = 120;
+  static constexpr int kMaxScreen = 4096;
   CodePage AnsiCodePage() const { return codePage_; }
   const std::filesystem::path& ConfigDir() const { return configDir_; }
   DeviceBackend& Backend() { return *backend_; }
@@ -160,7 +171,7 @@ class Device {
   void MakeCurrent();
   void EndCurrent();
 
-  const DeviceProfile* profile_;
+  DeviceProfile profile_;
   CodePage codePage_;
   std::filesystem::path configDir_;
   std::unique_ptr<DeviceBackend> backend_;

@@ -11,6 +11,8 @@ int GetSystemMetrics(int index);
 
 inline constexpr UINT SPI_GETPLATFORMTYPE = 257;
 inline constexpr UINT SPI_GETSIPINFO = 225;
+// WM_SETTINGCHANGE's wParam when the screen changed its size or orientation.
+inline constexpr UINT SETTINGCHANGE_RESET = 0x3002;
 // SPI_GETPLATFORMTYPE writes the profile's platform type ("SmartPhone" or "PocketPC") into a
 // buffer of `uiParam` bytes.
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
@@ -53,3 +55,7 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 // Modal; answered by the backend (the headless device records it and answers as a test chose).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// The title of the desktop's window that shows the device (the device's own title strip is not
+// changed): the backend's; a headless device keeps it for inspection.
+void SetDesktopTitle(LPCWSTR title);

@@ -10,6 +10,7 @@
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogTestModule.h"
+#include "platform/DeviceInspection.h"
 #include "platform/device.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -34,10 +35,13 @@ std::unique_ptr<Device> OpenDevice(const TempDir& config) {
     ADD_FAILURE() << error;
     return nullptr;
   }
+  SdlBackend& window = *backend;
   DeviceOptions options;
   options.backend = std::move(backend);
   options.configDir = config.Path();
-  return std::make_unique<Device>(std::move(options));
+  auto device = std::make_unique<Device>(std::move(options));
+  window.Show(std::nullopt, std::nullopt);
+  return device;
 }
 
 // Presses the desktop's keys one after another, 300 ms apart, from SDL's timer thread, so each
@@ -78,6 +82,24 @@ TEST(SdlBackend, WindowIconComesFromThePngThatShips) {
   ASSERT_NE(backend, nullptr) << error;
   EXPECT_TRUE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "folian-icon.png"));
   EXPECT_FALSE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "no-such-icon.png"));
+}
+
+TEST(SdlBackend, AFreeSizeScreenTakesTheSizeOfTheWindowItIsShownIn) {
+  TempDir config;
+  std::string error;
+  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(*FindDeviceProfile("window"), 1, error);
+  ASSERT_NE(backend, nullptr) << error;
+  SdlBackend& window = *backend;
+  DeviceOptions options;
+  options.profile = FindDeviceProfile("window");
+  options.backend = std::move(backend);
+  options.configDir = config.Path();
+  Device device(std::move(options));
+  window.Show(2, SdlPlacement{10, 10, 400, 500});
+  EXPECT_EQ(inspection::Screen().Width(), 200);
+  EXPECT_EQ(inspection::Screen().Height(), 250);
+  EXPECT_EQ(window.Placement().width, 400);
+  EXPECT_EQ(window.Placement().height, 500);
 }
 
 TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {

@@ -4,10 +4,13 @@
 
 namespace {
 
-constexpr std::array<DeviceProfile, 3> kProfiles{{
+// "window" is the smartphone with a screen as large as the desktop's window makes it; it opens as
+// large as the smartphone's window at twice its size did.
+constexpr std::array<DeviceProfile, 4> kProfiles{{
     {"smartphone", 240, 320, 131, u"SmartPhone", 1203},
     {"smartphone-classic", 176, 220, 96, u"SmartPhone", 1200},
     {"pocketpc", 240, 320, 96, u"PocketPC", 1201},
+    {"window", 480, 640, 131, u"SmartPhone", 1203, true},
 }};
 
 }  // namespace

@@ -135,3 +135,4 @@ BOOL IsProcessRunning(DWORD processId) {
   const std::size_t state = line.rfind(')');
   return state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z' ? FALSE : TRUE;
 }
+void SetDesktopTitle(LPCWSTR title) { Device::Current().Backend().SetDesktopTitle(title != nullptr ? title : u""); }

@@ -38,6 +38,11 @@ HGDIOBJ GdiTable::Add(Object object) {
   return DrawingHandle(id);
 }
 
+void GdiTable::ResizeScreen(int width, int height) {
+  std::lock_guard lock(mutex_);
+  screen_ = std::make_shared<Surface>(width, height, 0xFFFFFF);
+}
+
 HPEN GdiTable::CreatePen(const PenStyle& pen) { return static_cast<HPEN>(Add(pen)); }
 
 HBRUSH GdiTable::CreateBrush(COLORREF color) { return static_cast<HBRUSH>(Add(BrushStyle{true, color})); }

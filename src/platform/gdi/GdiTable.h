@@ -22,6 +22,8 @@ class GdiTable {
   GdiTable& operator=(const GdiTable&) = delete;
 
   const std::shared_ptr<Surface>& Screen() const { return screen_; }
+  // A new, white screen of that size; contexts drawing on the old one finish on it.
+  void ResizeScreen(int width, int height);
 
   HPEN CreatePen(const PenStyle& pen);
   HBRUSH CreateBrush(COLORREF color);

@@ -81,6 +81,11 @@ void AdvanceClock(DeviceClock::Duration amount) {
   PumpUntilIdle();
 }
 
+void ResizeScreen(int width, int height) {
+  Device::Current().ResizeScreen(width, height);
+  PumpUntilIdle();
+}
+
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

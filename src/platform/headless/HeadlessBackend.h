@@ -35,6 +35,9 @@ class HeadlessBackend final : public DeviceBackend {
   // There is no desktop window to raise: requests are counted (RaiseCount).
   void RaiseWindow() override { raised_.fetch_add(1); }
   int RaiseCount() const { return raised_.load(); }
+  // There is no desktop window either: its title is kept.
+  void SetDesktopTitle(std::u16string_view title) override { desktopTitle_ = title; }
+  const std::u16string& DesktopTitle() const { return desktopTitle_; }
 
   // Feeds the next step of the input script (headless::QueueInput).
   void OnIdle() override;
@@ -56,6 +59,7 @@ class HeadlessBackend final : public DeviceBackend {
   std::deque<int> answers_;
   std::atomic<int> raised_{0};
   int launchError_ = 0;
+  std::u16string desktopTitle_;
 };
 
 // The test interface, on the user-interface thread of the current headless device.
@@ -75,6 +79,9 @@ void TypeText(std::u16string_view text);
 // Appends steps to the input script that the device runs, one step whenever its queue is idle,
 // also inside modal dialogs; RunInput pumps until the script is done.
 void QueueInput(std::vector<InputStep> steps);
+// The screen takes a new size, as the desktop's window gives it (Device::ResizeScreen), then pumps
+// until idle.
+void ResizeScreen(int width, int height);
 bool RunInput(std::chrono::milliseconds timeout);
 
 // The controls of the topmost shown dialog, in z-order; empty when no dialog is shown. Rectangles

@@ -12,6 +12,7 @@
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
+#include "platform/sdl/DisplayScale.h"
 
 struct SdlWindowState {
   SDL_Window* window = nullptr;
@@ -21,6 +22,11 @@ struct SdlWindowState {
   int scale = 1;
   Uint32 lastBacklightCheck = 0;
   bool screenSaverInhibited = false;
+  // The screen follows the window's size; else the window keeps the profile's size.
+  bool freeSize = false;
+  // Where the device's screen is drawn in the window (Present), and the window out of full screen.
+  SDL_Rect shown{};
+  SdlPlacement windowed;
 
   ~SdlWindowState() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -100,6 +106,78 @@ bool HasVariable(const char* name) {
   return value != nullptr && value[0] != '\0';
 }
 
+// Whether a window's top-left corner lies on one of the displays: a display unplugged since keeps
+// no window out of sight.
+bool OnSomeDisplay(const SdlPlacement& placement) {
+  const SDL_Point corner{placement.x, placement.y};
+  for (int k = 0; k < SDL_GetNumVideoDisplays(); ++k) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(k, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) return true;
+  }
+  return false;
+}
+
+bool IsFullScreen(const SdlWindowState& state) {
+  return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void ToggleFullScreen(SdlWindowState& state) {
+  SDL_SetWindowFullscreen(state.window, IsFullScreen(state) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The screen follows a free-size window; the place and size out of full screen are kept for the
+// next start.
+void FollowWindowEvent(SdlWindowState& state, const SDL_WindowEvent& event) {
+  if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (state.freeSize) Device::Current().ResizeScreen(event.data1 / state.scale, event.data2 / state.scale);
+    if (!IsFullScreen(state)) {
+      state.windowed.width = event.data1;
+      state.windowed.height = event.data2;
+    }
+  } else if (event.event == SDL_WINDOWEVENT_MOVED && !IsFullScreen(state)) {
+    state.windowed.x = event.data1;
+    state.windowed.y = event.data2;
+  }
+}
+
+// The texture the screen is copied into, made anew when the screen has changed its size.
+bool FitTexture(SdlWindowState& state, int width, int height) {
+  int textureWidth = 0;
+  int textureHeight = 0;
+  if (state.texture != nullptr &&
+      SDL_QueryTexture(state.texture, nullptr, nullptr, &textureWidth, &textureHeight) == 0 && textureWidth == width &&
+      textureHeight == height) {
+    return true;
+  }
+  if (state.texture != nullptr) SDL_DestroyTexture(state.texture);
+  state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  return state.texture != nullptr;
+}
+
+// Where the screen shows in the window: at the window's scale, or in full screen at the largest
+// whole scale that fits, in the middle.
+SDL_Rect ShownRect(const SdlWindowState& state, int width, int height) {
+  int windowWidth = 0;
+  int windowHeight = 0;
+  SDL_GetRendererOutputSize(state.renderer, &windowWidth, &windowHeight);
+  int scale = state.scale;
+  if (IsFullScreen(state) && !state.freeSize) {
+    scale = std::max(1, std::min(windowWidth / std::max(width, 1), windowHeight / std::max(height, 1)));
+  }
+  const int shownWidth = width * scale;
+  const int shownHeight = height * scale;
+  return SDL_Rect{std::max(0, (windowWidth - shownWidth) / 2), std::max(0, (windowHeight - shownHeight) / 2),
+                  shownWidth, shownHeight};
+}
+
+// A point of the window on the device's screen.
+SDL_Point DevicePoint(const SdlWindowState& state, int x, int y) {
+  const Surface& screen = inspection::Screen();
+  if (state.shown.w <= 0 || state.shown.h <= 0) return SDL_Point{x / state.scale, y / state.scale};
+  return SDL_Point{(x - state.shown.x) * screen.Width() / state.shown.w,
+                   (y - state.shown.y) * screen.Height() / state.shown.h};
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int scale, std::string& error) {
@@ -121,10 +199,15 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int s
     return nullptr;
   }
   auto state = std::make_unique<SdlWindowState>();
-  state->scale = std::max(scale, 1);
+  state->freeSize = profile.freeSize;
+  state->scale = scale > 0 ? scale : DisplayScale() * (profile.freeSize ? 1 : 2);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | (profile.freeSize ? SDL_WINDOW_RESIZABLE : 0);
   state->window = SDL_CreateWindow("Folian Mobile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   profile.screenWidth * state->scale, profile.screenHeight * state->scale, 0);
-  if (state->window != nullptr) state->renderer = SDL_CreateRenderer(state->window, -1, 0);
+                                   profile.screenWidth * state->scale, profile.screenHeight * state->scale, flags);
+  if (state->window != nullptr) {
+    SDL_SetWindowMinimumSize(state->window, Device::kMinScreen * state->scale, Device::kMinScreen * state->scale);
+    state->renderer = SDL_CreateRenderer(state->window, -1, 0);
+  }
   if (state->renderer != nullptr) {
     state->texture = SDL_CreateTexture(state->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                        profile.screenWidth, profile.screenHeight);
@@ -176,7 +259,14 @@ void SdlBackend::PumpInput() {
       case SDL_QUIT:
         core.DeliverClose();
         break;
+      case SDL_WINDOWEVENT:
+        FollowWindowEvent(*state_, event.window);
+        break;
       case SDL_KEYDOWN: {
+        if (event.key.keysym.sym == SDLK_F11) {
+          ToggleFullScreen(*state_);
+          break;
+        }
         core.SetModifiers((event.key.keysym.mod & KMOD_CTRL) != 0);
         if (const UINT key = PhoneKey(event.key.keysym.sym); key != 0) {
           core.DeliverKey(key);
@@ -205,7 +295,8 @@ void SdlBackend::PumpInput() {
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) {
-          core.DeliverClick(event.button.x / state_->scale, event.button.y / state_->scale);
+          const SDL_Point point = DevicePoint(*state_, event.button.x, event.button.y);
+          core.DeliverClick(point.x, point.y);
         }
         break;
       default:
@@ -226,10 +317,44 @@ void SdlBackend::WaitForInput(std::optional<DeviceClock::Duration> realTimeout) 
 
 void SdlBackend::Present() {
   const Surface& screen = inspection::Screen();
+  if (!FitTexture(*state_, screen.Width(), screen.Height())) return;
+  state_->shown = ShownRect(*state_, screen.Width(), screen.Height());
   SDL_UpdateTexture(state_->texture, nullptr, screen.Pixels().data(), screen.Width() * 4);
+  SDL_SetRenderDrawColor(state_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(state_->renderer);
-  SDL_RenderCopy(state_->renderer, state_->texture, nullptr, nullptr);
+  SDL_RenderCopy(state_->renderer, state_->texture, nullptr, &state_->shown);
   SDL_RenderPresent(state_->renderer);
+}
+
+void SdlBackend::Show(std::optional<int> scale, const std::optional<SdlPlacement>& placement) {
+  SDL_Window* window = state_->window;
+  if (scale && *scale != state_->scale) {
+    const DeviceProfile& profile = Device::Current().Profile();
+    state_->scale = *scale;
+    SDL_SetWindowMinimumSize(window, Device::kMinScreen * *scale, Device::kMinScreen * *scale);
+    SDL_SetWindowSize(window, profile.screenWidth * *scale, profile.screenHeight * *scale);
+  }
+  if (placement && state_->freeSize) SDL_SetWindowSize(window, placement->width, placement->height);
+  if (placement && OnSomeDisplay(*placement)) SDL_SetWindowPosition(window, placement->x, placement->y);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (state_->freeSize) Device::Current().ResizeScreen(width / state_->scale, height / state_->scale);
+  SDL_GetWindowPosition(window, &state_->windowed.x, &state_->windowed.y);
+  state_->windowed.width = width;
+  state_->windowed.height = height;
+  SDL_ShowWindow(window);
+}
+
+SdlPlacement SdlBackend::Placement() const { return state_->windowed; }
+
+void SdlBackend::SetDesktopTitle(std::u16string_view title) {
+  const std::u16string wide(title);
+  std::string text(wide.size() * 3 + 1, '\0');
+  const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                                        static_cast<int>(text.size()), nullptr, nullptr);
+  text.resize(static_cast<std::size_t>(std::max(count, 0)));
+  SDL_SetWindowTitle(state_->window, text.c_str());
 }
 
 void SdlBackend::FollowBacklightSettings() {
