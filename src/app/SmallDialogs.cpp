@@ -100,12 +100,21 @@ void DoneGeneralSettings(HWND dialog) {
 
 const CFormat_TXT* OpenText() { return dynamic_cast<const CFormat_TXT*>(FolianApp->Document.get()); }
 
-// "Auto" first, naming what was detected, then the encodings in their order; the reader's choice
-// selected. Every entry fits the one-line field.
+// The code page a label names, short enough for the one-line field: what its parentheses hold
+// ("Windows-1251" of "Cyrillic (Windows-1251)"), or what comes before them for Unicode ("UTF-8").
+std::u16string CodePageOf(const std::u16string& label) {
+  const std::size_t open = label.rfind(u" (");
+  if (open == std::u16string::npos || label.back() != u')') return label;
+  const std::u16string inside = label.substr(open + 2, label.size() - open - 3);
+  return inside == u"Unicode" ? label.substr(0, open) : inside;
+}
+
+// "Auto" first, naming the code page detected (the "In use" line names it whole), then the
+// encodings in their order; the reader's choice selected.
 void InitEncoding(HWND dialog) {
   const CFormat_TXT* text = OpenText();
   if (text == nullptr) return;
-  const std::u16string automatic = u"Auto: " + EncodingLabel(text->DetectedEncoding());
+  const std::u16string automatic = u"Auto: " + CodePageOf(EncodingLabel(text->DetectedEncoding()));
   SendDlgItemMessageW(dialog, IDC_ENCODING, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(automatic.c_str()));
   int selected = 0;
   int index = 1;

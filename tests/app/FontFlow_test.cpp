@@ -44,7 +44,8 @@ void QueueFontChoice(FontShown& shown, const std::u16string& points, UINT endKey
                             if (control.id == static_cast<int>(IDC_FONT_WEIGHT)) shown.weight = control.text;
                           }
                         }),
-                        Key(VK_DOWN), Key(VK_TBACK), Key(VK_TBACK), Key(VK_TBACK), Text(points), Key(endKey)});
+                        // Down selects the size box's text, which Back erases.
+                        Key(VK_DOWN), Key(VK_TBACK), Text(points), Key(endKey)});
 }
 
 bool FontKeyExists() {

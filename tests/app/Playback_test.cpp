@@ -285,7 +285,7 @@ TEST_F(PlaybackTest, LineModeStartsOnLineZeroAndMovesOnAfterTheLastLine) {
 
 TEST_F(PlaybackTest, SettingsDialogRefusesASpeedBelowOne) {
   headless::QueueInput({
-      Key(VK_TBACK),
+      // The speed opens selected: Back erases it.
       Key(VK_TBACK),
       Text(u"0"),
       Key(VK_TSOFT1),

@@ -173,7 +173,12 @@ TEST_F(AboutTest, ClosingTheViewerUnderTheScreenIsNoFailure) {
     std::function<void()> close;
   };
   const Case cases[] = {
-      {"destroyed", [] { DestroyWindow(headless::TopDialog()); }},
+      // As the main window's end does: its owned screen destroyed, then the quit.
+      {"destroyed",
+       [] {
+         DestroyWindow(headless::TopDialog());
+         PostQuitMessage(0);
+       }},
       {"quit", [] { PostQuitMessage(0); }},
   };
   for (const Case& c : cases) {

@@ -169,7 +169,7 @@ TEST_F(FindDialogTest, TextMustLeaveRoomForItsTerminator) {
     EXPECT_EQ(request.Flags(), c.result == IDOK ? FR_DOWN | FR_MATCHCASE : FR_MATCHCASE);
   }
   FindRequest request(u"old", 0, 4);
-  EXPECT_FALSE(Run(request, {Type(u"er"), Press(VK_TSOFT1)}));
+  EXPECT_FALSE(Run(request, {Type(u"wxyz"), Press(VK_TSOFT1)}));
   EXPECT_EQ(request.Text(), u"old");
   EXPECT_EQ(request.Flags(), 0u);
 }

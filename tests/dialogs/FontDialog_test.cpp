@@ -258,10 +258,11 @@ TEST_F(FontDialogTest, DoneWithoutChangesReturnsWhatTheControlsShow) {
 }
 
 // Focus starts on the typeface; Down moves on through size, weight, style and ClearType. Left and
-// Right step a list, and in the size box the up-down, whose right arrow lowers the size.
+// Right step a list, and in the size box the up-down, whose right arrow lowers the size. Down
+// selects the size box's text: Back erases it.
 std::vector<InputStep> ChangeEverything() {
-  return {Press(VK_RIGHT), Press(VK_DOWN),  Press(VK_TBACK), Press(VK_TBACK), Type(u"20"),    Press(VK_RIGHT),
-          Press(VK_DOWN),  Press(VK_RIGHT), Press(VK_DOWN),  Press(VK_LEFT),  Press(VK_DOWN), Press(VK_RETURN)};
+  return {Press(VK_RIGHT), Press(VK_DOWN), Press(VK_TBACK), Type(u"20"),    Press(VK_RIGHT), Press(VK_DOWN),
+          Press(VK_RIGHT), Press(VK_DOWN), Press(VK_LEFT),  Press(VK_DOWN), Press(VK_RETURN)};
 }
 
 TEST_F(FontDialogTest, DoneWritesTheChosenFontAndCancelLeavesItAlone) {
@@ -282,7 +283,7 @@ TEST_F(FontDialogTest, DoneWritesTheChosenFontAndCancelLeavesItAlone) {
 TEST_F(FontDialogTest, AnEmptySizeBoxGivesHeightZero) {
   LOGFONTW font = DefaultFont();
   const std::u16string face = FaceDrawn(font);
-  EXPECT_TRUE(Run(font, {Press(VK_DOWN), Press(VK_TBACK), Press(VK_TBACK)}, VK_TSOFT1));
+  EXPECT_TRUE(Run(font, {Press(VK_DOWN), Press(VK_TBACK)}, VK_TSOFT1));
   ExpectFont(font, {face, 0, 600, 0, 0, 6});
 }
 
@@ -305,7 +306,8 @@ TEST_F(FontDialogTest, ASizeChangeAloneKeepsTheTypeface) {
     c.face.copy(font.lfFaceName, LF_FACESIZE - 1);
     const std::u16string drawn = FaceDrawn(font);
     ASSERT_FALSE(drawn.empty());
-    EXPECT_TRUE(Run(font, {Press(VK_DOWN), Press(VK_TBACK), Press(VK_TBACK), Press(VK_TBACK), Type(u"16")}, VK_TSOFT1));
+    // Down selects the size box's text: typing replaces it.
+    EXPECT_TRUE(Run(font, {Press(VK_DOWN), Type(u"16")}, VK_TSOFT1));
     EXPECT_EQ(Text(opened_, IDC_FONT_FACE), drawn);
     EXPECT_EQ(std::u16string(font.lfFaceName), drawn);
     EXPECT_EQ(FaceDrawn(font), drawn);
