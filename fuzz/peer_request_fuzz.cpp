@@ -1,7 +1,8 @@
 // Any bytes as what a peer sends over the single-instance socket, read by the listener's own
 // reader from a connected socket. The outcome is the one the framing rules give (worked out here
 // from the bytes apart from the reader), an accepted request is the bytes sent and nothing more,
-// a path handed on ends in its terminator within the data, and nothing past the request is read.
+// a path handed on is not empty and ends in its terminator within the data, and nothing past the
+// request is read.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,9 +36,11 @@ PeerRead Expected(const std::uint8_t* data, std::size_t size) {
   if (magic != kPeerMagic || byteCount > kPeerMaxDataBytes) return PeerRead::Refused;
   if (size < sizeof(PeerRequestHeader) + byteCount) return PeerRead::Unanswered;
   if (kind == 1 || kind == 3) return byteCount == 0 ? PeerRead::Accepted : PeerRead::Refused;
-  if (kind != 2 || dwData != 1 || byteCount < 2 || byteCount % 2 != 0) return PeerRead::Refused;
-  const std::uint8_t* last = data + sizeof(PeerRequestHeader) + byteCount - 2;
-  return last[0] == 0 && last[1] == 0 ? PeerRead::Accepted : PeerRead::Refused;
+  if (kind != 2 || dwData != 1 || byteCount < 4 || byteCount % 2 != 0) return PeerRead::Refused;
+  const std::uint8_t* first = data + sizeof(PeerRequestHeader);
+  const std::uint8_t* last = first + byteCount - 2;
+  const bool empty = first[0] == 0 && first[1] == 0;
+  return !empty && last[0] == 0 && last[1] == 0 ? PeerRead::Accepted : PeerRead::Refused;
 }
 
 }  // namespace
@@ -70,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.header.kind == static_cast<std::uint32_t>(PeerRequestKind::CopyData)) {
       Require(request.header.dwData == kPeerOpenPath && !request.data.empty() && request.data.back() == u'\0',
               "a path handed on ends in its terminator");
+      Require(request.data.front() != u'\0', "a path handed on is not empty");
     } else {
       Require(request.data.empty(), "a probe or front request carries no data");
     }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/FormatGeneral.h"
 #include "layout/FormatedText.h"
@@ -56,6 +58,9 @@ inline constexpr int NEED_FIND_DIALOG = 102;
 
 // Capacity of SearchText, terminator included.
 inline constexpr int SearchTextCapacity = 260;
+
+class PdfOpening;
+struct PdfOpened;
 
 class CFolianApp {
  public:
@@ -108,6 +113,26 @@ class CFolianApp {
 
   // Opening documents.
   int LoadDocument(const CMyString& path);
+  // Held by every open from LoadDocument or OpenPdf: a path handed over while any is under way
+  // waits in HandedOver, and the main window is told (WM_OPEN_HANDED_OVER) when the last ends.
+  class OpeningScope {
+   public:
+    explicit OpeningScope(CFolianApp& app);
+    ~OpeningScope();
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+
+   private:
+    CFolianApp& app_;
+  };
+  bool OpenUnderWay() const { return OpenDepth > 0; }
+  // The PDF engine opens `path` on a thread of its own while the view shows "Opening..." and the
+  // wait cursor; the window keeps painting and keeps the reader's keys for afterwards. False when
+  // Back (or the window's close) gave the open up: its document is thrown away when it is read.
+  bool OpenPdfOffThread(const CMyString& path, const CMyString& ownerPassword, const CMyString& userPassword,
+                        PdfOpened& opened);
+  // Throws away the documents of given-up opens that have been read.
+  void ReapOpenings();
   int OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password);
   int BrowseAndOpen();
   int OpenRecent(int index);
@@ -173,6 +198,12 @@ class CFolianApp {
   // Test seam: at most this many screens are looked at in one slice of a search (0: as many as
   // about 40 ms allow).
   std::int32_t SearchScreensPerSlice = 0;
+  // A PDF document is being opened off this thread: the view shows "Opening...".
+  bool Opening = false;
+  // The latest path handed over by another start while an open was under way.
+  std::optional<CMyString> HandedOver;
+  // Test seam: runs on the opening thread before the engine reads the file.
+  std::function<void()> BeforeEngineOpen;
   // The view waits for the current screen to be mapped (timer 2 runs and the source will post
   // WM_SCREEN_AVAILABLE); false once it is shown or the wait is given up.
   bool ScreenAwaited = false;
@@ -212,6 +243,9 @@ class CFolianApp {
   // Ends a running search because its document goes: the left soft key reads "Open" if it read
   // "Cancel".
   void DropSearch();
+
+  int OpenDepth = 0;
+  std::vector<std::shared_ptr<PdfOpening>> AbandonedOpenings;
 
   struct SearchSession;
   struct SearchSessionDeleter {

@@ -70,11 +70,22 @@ void OnKeyDown(WPARAM key) {
 }
 
 // A path handed over by another start of the viewer: dwData 1 and a UTF-16 path.
+// Opens the path handed over last. One handed over while an open is under way (its message box
+// shows, or the PDF engine reads) waits for that open to end: opens never nest.
+void OpenHandedOver() {
+  while (FolianApp != nullptr && FolianApp->HandedOver && !FolianApp->OpenUnderWay()) {
+    const CMyString path = *FolianApp->HandedOver;
+    FolianApp->HandedOver.reset();
+    if (FolianApp->LoadDocument(path) == kDocumentEncrypted) {
+      PostMessageW(FolianApp->MainWindow, WM_ASK_PDF_PASSWORD, 0, 0);
+    }
+  }
+}
+
 void OnCopyData(const COPYDATASTRUCT* data) {
   if (data == nullptr || data->dwData != 1 || data->lpData == nullptr) return;
-  if (FolianApp->LoadDocument(CMyString(static_cast<const WCHAR*>(data->lpData))) == kDocumentEncrypted) {
-    PostMessageW(FolianApp->MainWindow, WM_ASK_PDF_PASSWORD, 0, 0);
-  }
+  FolianApp->HandedOver = CMyString(static_cast<const WCHAR*>(data->lpData));
+  OpenHandedOver();
 }
 
 }  // namespace
@@ -129,6 +140,12 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ASK_PDF_PASSWORD:
       RunPdfPasswordDialog();
+      return 0;
+    case WM_PDF_OPENED:
+      FolianApp->ReapOpenings();
+      return 0;
+    case WM_OPEN_HANDED_OVER:
+      OpenHandedOver();
       return 0;
     case WM_PAGINATION_DONE:
       FolianApp->OnPaginationMessage();

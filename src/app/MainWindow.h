@@ -11,6 +11,10 @@
 // another start) needs its passwords: the password dialog then runs from the message loop, so
 // the sender is not kept waiting.
 inline constexpr UINT WM_ASK_PDF_PASSWORD = WM_APP + 1;
+// Posted by the thread that opens a PDF document when it has read it.
+inline constexpr UINT WM_PDF_OPENED = WM_APP + 2;
+// Posted when the last open under way ends and a path handed over meanwhile waits.
+inline constexpr UINT WM_OPEN_HANDED_OVER = WM_APP + 3;
 
 extern SHACTIVATEINFO ActivateInfo;
 

@@ -86,6 +86,7 @@ SourceSetup CFolianApp::NewSourceSetup() const {
 }
 
 int CFolianApp::LoadDocument(const CMyString& path) {
+  const OpeningScope opening(*this);
   KillTimer(MainWindow, FirstScreenTimerId);
   EndBusy();
   BeginBusy();
@@ -144,9 +145,15 @@ int CFolianApp::LoadDocument(const CMyString& path) {
 }
 
 int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password) {
+  const OpeningScope opening(*this);
   const CMyString target = path.Length() > 0 ? path : DocumentPath;
   CloseDocument();
-  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true, NewSourceSetup()));
+  PdfOpened opened;
+  if (!OpenPdfOffThread(target, user, password, opened)) {
+    LastOpenStatus = kOpenCancelled;
+    return kOpenCancelled;
+  }
+  Document.reset(new (std::nothrow) CFormat_PDF(target.Text(), MainWindow, user, password, true, NewSourceSetup(), &opened));
   if (Document == nullptr) {
     ShowError(MainWindow,
               u"Unable to complete Open operation, there is not enough avaiable memory.\r\nAplication will shut down!",

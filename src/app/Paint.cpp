@@ -37,6 +37,11 @@ int CFolianApp::Paint() {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(MainWindow, &paint);
   if (Document == nullptr) {
+    if (Opening) {
+      RECT client{};
+      GetClientRect(MainWindow, &client);
+      DrawTextW(dc, u"Opening...", -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
     EndPaint(MainWindow, &paint);
     return 0;
   }

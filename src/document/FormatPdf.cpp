@@ -99,13 +99,13 @@ void CPdfPageTexts::ResetCounts() {
 }
 
 CFormat_PDF::CFormat_PDF(const char* fileName, HWND view, const CMyString& ownerPassword, const CMyString& userPassword,
-                         bool loadCache, const SourceSetup& setup)
+                         bool loadCache, const SourceSetup& setup, PdfOpened* opened)
     : CFormat_General(view), ownerPassword_(ownerPassword), userPassword_(userPassword) {
   Configure(setup);
   openStatus = kNoFileName;
   if (fileName == nullptr || *fileName == '\0') return;
   fileName_ = fileName;
-  openStatus = OpenDocument();
+  openStatus = OpenDocument(opened);
   if (openStatus != 0) return;
   ResetPageMap(1);
   const CacheUse cache = loadCache ? LoadCache() : CacheUse::Rejected;
@@ -127,12 +127,20 @@ CFormat_PDF::~CFormat_PDF() {
 
 PdfOpenResult CFormat_PDF::OpenEngineDocument(PdfDocument& document, bool rebuildXref) {
   return OpenPdfDocument(Narrow(fileName_), Narrow(ownerPassword_), Narrow(userPassword_), document, rebuildXref,
-                         [this] { xrefRebuilt_ = true; });
+                         [flag = xrefRebuilt_] { *flag = true; });
 }
 
-int CFormat_PDF::OpenDocument() {
+int CFormat_PDF::OpenDocument(PdfOpened* opened) {
   if (!engine_.HasTextEncoding()) return kPrerequisiteMissing;
-  switch (OpenEngineDocument(document_, false)) {
+  PdfOpenResult result = PdfOpenResult::NotParsed;
+  if (opened != nullptr) {
+    result = opened->result;
+    document_ = std::move(opened->document);
+    xrefRebuilt_ = opened->xrefRebuilt;
+  } else {
+    result = OpenEngineDocument(document_, false);
+  }
+  switch (result) {
     case PdfOpenResult::Ok:
       break;
     case PdfOpenResult::Encrypted:
@@ -187,7 +195,7 @@ bool CFormat_PDF::IsPlausibleRange(const PageMapEntry& first, const PageMapEntry
 }
 
 void CFormat_PDF::FollowXrefRebuild() {
-  if (!document_ || ownXrefRebuilt_ || !xrefRebuilt_.load()) return;
+  if (!document_ || ownXrefRebuilt_ || !xrefRebuilt_->load()) return;
   ownXrefRebuilt_ = true;
   pageTexts_.Clear();
   runningHeads_.reset();
@@ -281,8 +289,8 @@ int CFormat_PDF::StartPagination() {
                        [this] { return CancelRequested(); },
                        [this](const PageMapEntry& entry) { AddEntry(entry); },
                        extractors,
-                       xrefRebuilt_.load(),
-                       [this] { xrefRebuilt_ = true; }};
+                       xrefRebuilt_->load(),
+                       [flag = xrefRebuilt_] { *flag = true; }};
   return StartWorker([this, job = std::move(job)] {
     workerState = kWorkerRunning;
     if (CancelRequested()) {
@@ -292,7 +300,7 @@ int CFormat_PDF::StartPagination() {
     const PdfPaginationResult result = PaginatePdf(job);
     // Pages read before a rebuild may read otherwise after it: the map is made again, every
     // document rebuilt from the start.
-    if (!job.rebuildXref && xrefRebuilt_.load() && result != PdfPaginationResult::Cancelled) {
+    if (!job.rebuildXref && xrefRebuilt_->load() && result != PdfPaginationResult::Cancelled) {
       paginateAgain_ = true;
       EndWorker(kPaginationCancelled);
       return;

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/FormatGeneral.h"
 #include "document/PdfEngine.h"
+#include "document/PdfOpening.h"
 
 // The text of single PDF pages as ExtractPdfPage gives them (a page without text as its note),
 // kept for the pages used last. The screen on display, the screens around it and the search all
@@ -60,9 +62,10 @@ class CPdfPageTexts {
 class CFormat_PDF final : public CFormat_General {
  public:
   // `fileName` is narrow text in the ANSI code page; either password may be empty. The document
-  // opens with `setup` (Configure).
+  // opens with `setup` (Configure). With `opened` the source takes that document of the file
+  // (PdfOpening) instead of opening it here.
   CFormat_PDF(const char* fileName, HWND window, const CMyString& ownerPassword, const CMyString& userPassword,
-              bool loadCache, const SourceSetup& setup = {});
+              bool loadCache, const SourceSetup& setup = {}, PdfOpened* opened = nullptr);
   ~CFormat_PDF() override;
 
   [[nodiscard]] int GetScreenText(int index, CTextBufor& out) override;
@@ -97,7 +100,7 @@ class CFormat_PDF final : public CFormat_General {
  private:
   // Opens this source's file with its passwords; a rebuild of its table sets xrefRebuilt_.
   [[nodiscard]] PdfOpenResult OpenEngineDocument(PdfDocument& document, bool rebuildXref);
-  [[nodiscard]] int OpenDocument();
+  [[nodiscard]] int OpenDocument(PdfOpened* opened);
   CacheUse LoadCache();
   const RunningLines& FoundRunningHeads();
   // The screen's text into `out` (and screenStartsLine when `out` is screenText), put together
@@ -119,7 +122,7 @@ class CFormat_PDF final : public CFormat_General {
   CPdfPageTexts pageTexts_;
   // A document of this file has rebuilt its cross-reference table (PdfEngine.h): the source's own,
   // or one of a pagination's, on its thread.
-  std::atomic<bool> xrefRebuilt_{false};
+  std::shared_ptr<std::atomic<bool>> xrefRebuilt_ = std::make_shared<std::atomic<bool>>(false);
   bool ownXrefRebuilt_ = false;  // document_ was opened rebuilt
   // The pagination that ended read the pages partly before a rebuild: it is made again.
   std::atomic<bool> paginateAgain_{false};

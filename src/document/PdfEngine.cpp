@@ -7,15 +7,22 @@
 #include <UTF.h>
 #include <goo/gmem.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/FileDescriptor.h"
 #include "platform/codepage.h"
 
 namespace {
 
 int settingsHolders = 0;
+
+// How far into the file the header may lie, as the engine looks for it.
+constexpr std::size_t kPdfHeaderWindow = 1024;
 
 }  // namespace
 
@@ -46,6 +53,20 @@ bool PdfEngineSettings::HasTextEncoding() const {
 
 void PdfDocumentDeleter::operator()(PDFDoc* document) const { delete document; }
 
+bool HasPdfHeader(const std::string& path) {
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return false;
+  char start[kPdfHeaderWindow];
+  std::size_t size = 0;
+  while (size < sizeof start) {
+    const ssize_t got = read(file.Get(), start + size, sizeof start - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  return std::string_view(start, size).find("%PDF-") != std::string_view::npos;
+}
+
 PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerPassword,
                               const std::string& userPassword, PdfDocument& document, bool rebuildXref,
                               const std::function<void()>& xrefRebuilt) {
@@ -53,6 +74,10 @@ PdfOpenResult OpenPdfDocument(const std::string& path, const std::string& ownerP
   std::optional<GooString> user;
   if (!ownerPassword.empty()) owner.emplace(ownerPassword);
   if (!userPassword.empty()) user.emplace(userPassword);
+  // Without a header the engine would rebuild the document from a scan of the whole file, which
+  // for a large file that is no PDF takes minutes.
+  document.reset();
+  if (!HasPdfHeader(path)) return PdfOpenResult::NotParsed;
   document.reset(new PDFDoc(std::make_unique<GooString>(path), owner, user, nullptr, xrefRebuilt));
   if (!document->isOk()) {
     return document->getErrorCode() == errEncrypted ? PdfOpenResult::Encrypted : PdfOpenResult::NotParsed;

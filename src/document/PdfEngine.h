@@ -29,8 +29,12 @@ using PdfDocument = std::unique_ptr<PDFDoc, PdfDocumentDeleter>;
 
 enum class PdfOpenResult { Ok, Encrypted, NotParsed };
 
+// Whether "%PDF-" lies within the first kilobyte of the file at `path`.
+bool HasPdfHeader(const std::string& path);
+
 // Opens `path` (narrow, as the file system names it) with the owner and user passwords; an empty
-// password is not passed. Fills `document` even when it is not usable.
+// password is not passed. A file without a PDF header (HasPdfHeader) is not parsed and leaves
+// `document` empty; otherwise `document` is filled even when it is not usable.
 //
 // The engine reads a damaged document's objects through its cross-reference table until it misses
 // one, then rebuilds the table from the file, once: pages read before and after may then give

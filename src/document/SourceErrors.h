@@ -23,6 +23,8 @@ enum SourceStatus : int {
   kNotADocumentFile = -105,
   // A plain text too large for 32-bit positions (kMaxTextBytes).
   kDocumentTooLarge = -106,
+  // The reader gave the open of a PDF document up (Back) before the engine had read the file.
+  kOpenCancelled = -107,
   kNoFileName = -300,
   kDocumentNotParsed = -301,
   kDocumentEncrypted = -303,

@@ -87,14 +87,19 @@ class DeviceCore {
   // Messages.
   bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Any thread: runs `call` on the user-interface thread when it next looks at its queue, without
+  // waiting for it (modal loops run it too, as they deliver posted messages).
+  void PostCall(std::function<void()> call);
   LRESULT Dispatch(const MSG& msg);
   // Takes the next ready message without waiting: calls from other threads first, then posted
   // messages, then WM_QUIT, then WM_PAINT for a window with something to paint, then due timers.
   std::optional<MSG> TakeReady(HWND filter, UINT filterMin, UINT filterMax, bool remove);
   // Waits until a message is ready; false when the message is WM_QUIT.
   bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);
+  // Waits until a message is ready, leaving it in the queue; the backend's idle work does not run.
+  void WaitForMessage();
   void PostQuit(int exitCode);
-  // Runs the calls that other threads made with SendMessageW and are waiting on.
+  // Runs the calls that other threads made with SendMessageW and are waiting on, and posted calls.
   void RunSentCalls();
 
   // Timers.

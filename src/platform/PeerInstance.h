@@ -1,7 +1,7 @@
 // Single instance across processes. A top-level window of a class the program registered is
 // published on the socket of its class in the instance folder (PeerProtocol.h): a listener thread
-// takes requests from other processes of the same user and hands WM_COPYDATA to the window as
-// SendMessageW from another thread would, waiting until the user-interface thread has handled it.
+// takes requests from other processes of the same user, answers at once and queues WM_COPYDATA
+// for the window with a copy of the path, which the user-interface thread sends it afterwards.
 // In the other process FindWindowW finds no window of its own and gets a handle that stands for
 // the published window; WM_COPYDATA and SetForegroundWindow on that handle travel over the socket.
 #pragma once
@@ -35,7 +35,8 @@ class PeerInstances final : public PeerWindows {
   void RemoveProgramClass(std::u16string_view className) override;
   // A new top-level window: published unless its class is not the program's, a window of the class
   // is published already, or a live listener of our user holds the class's socket. A socket file
-  // that refuses connections is left over from an ended process and is replaced.
+  // that refuses connections is left over from an ended process and is replaced; anything else
+  // at the socket's path is reported on standard error and left alone.
   void OnTopLevelCreated(HWND hwnd, std::u16string_view className) override;
   // Closes the window's listener and removes its socket file.
   void OnWindowDestroyed(HWND hwnd) override;

@@ -41,14 +41,14 @@ struct PeerAnswer {
 };
 static_assert(sizeof(PeerAnswer) == 16);
 
-// The only WM_COPYDATA a listener accepts: dwData 1 and a NUL-terminated UTF-16 path of at most
-// 32768 characters.
+// The only WM_COPYDATA a listener accepts: dwData 1 and a NUL-terminated UTF-16 path of 1 to 32768
+// characters.
 inline constexpr std::uint64_t kPeerOpenPath = 1;
 inline constexpr std::uint32_t kPeerMaxDataBytes = (32768 + 1) * 2;
 
 using PeerDeadline = std::chrono::steady_clock::time_point;
-// How long a listener waits for a request, and a caller for the answer.
-inline constexpr std::chrono::seconds kPeerRequestTimeout{5};
+// How long a listener waits for a request (a start sends it at once), and a caller for the answer.
+inline constexpr std::chrono::seconds kPeerRequestTimeout{1};
 inline constexpr std::chrono::seconds kPeerAnswerTimeout{10};
 
 // "folian-<class>.socket", the class in lower case (as class names match) with every character
@@ -77,7 +77,7 @@ struct PeerRequest {
 enum class PeerRead {
   Unanswered,  // the stream ended, failed or timed out before a whole request: nothing is answered
   Refused,     // a whole request that the listener does not accept: it answers "refused"
-  Accepted,    // a probe or a front request without data, or a NUL-terminated UTF-16 path with dwData 1
+  Accepted,    // a probe or a front request without data, or a non-empty NUL-terminated UTF-16 path, dwData 1
 };
 
 // Reads one request from a connection, and no byte past it. A header with another magic or more

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <future>
 
 #include "app/AppFixture.h"
 #include "document/FormatPdf.h"
@@ -68,6 +71,84 @@ TEST_F(OpenDocumentTest, OpenErrorsLeaveNoDocumentAndSayWhy) {
     EXPECT_EQ(Document(), nullptr);
     EXPECT_EQ(MessageBoxes().size(), 1U);
   }
+}
+
+// A file named .pdf without "%PDF-" in its first kilobyte is refused before the engine scans it
+// for objects, which for a large file took minutes: a 3 GiB sparse file is refused as damaged.
+TEST_F(OpenDocumentTest, FileWithoutAPdfHeaderIsRefusedAsDamaged) {
+  const auto huge = Files() / "huge.pdf";
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{3} << 30), 0);
+    ::close(fd);
+  }
+  const auto late = WriteText("late.pdf", std::string(1024, ' ') + "%PDF-1.4\n");
+  ASSERT_TRUE(Start(WriteBook("book.txt", 20)));
+  for (const auto& path : {huge, late}) {
+    MessageBoxes().clear();
+    EXPECT_EQ(Open(path), -1) << path;
+    EXPECT_EQ(Document(), nullptr);
+    ASSERT_EQ(MessageBoxes().size(), 1U);
+    EXPECT_EQ(MessageBoxes()[0].caption, u"File Open Error");
+    EXPECT_EQ(MessageBoxes()[0].text, u"Unable to open or parce the document.");
+  }
+}
+
+// What the view showed while the engine read the file, seen by a window of the test that is
+// posted a message before the open and then presses Back.
+struct SeenWhileOpening {
+  bool opening = false;
+  bool busy = false;
+  int inked = 0;  // pixels of the view that are not white
+};
+SeenWhileOpening seenWhileOpening;
+
+LRESULT OpeningProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_USER) return DefWindowProcW(hwnd, message, wParam, lParam);
+  UpdateWindow(FolianApp->MainWindow);
+  seenWhileOpening = {FolianApp->Opening, FolianApp->BusyCursorShown == 1, 0};
+  const RECT client = ViewProbe::Client();
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) seenWhileOpening.inked += ViewProbe::Pixel(x, y) != RGB(255, 255, 255);
+  }
+  PostMessageW(FolianApp->MainWindow, WM_KEYDOWN, VK_TBACK, 0);
+  return 0;
+}
+
+// The engine reads a PDF document off the window's thread while the view shows "Opening..."
+// and the wait cursor; Back gives the open up at once, the document read meanwhile is thrown
+// away, and the viewer goes on as before.
+TEST_F(OpenDocumentTest, BackGivesAPdfOpenUpAndTheViewerGoesOn) {
+  const auto pdf = WritePdf("book.pdf");
+  ASSERT_TRUE(Start(WriteBook("first.txt", 20)));
+  WNDCLASSW probeClass{};
+  probeClass.lpfnWndProc = &OpeningProbeProc;
+  probeClass.lpszClassName = u"OpeningProbe";
+  ASSERT_NE(RegisterClassW(&probeClass), 0);
+  HWND probe = CreateWindowExW(0, u"OpeningProbe", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(probe, nullptr);
+  std::promise<void> release;
+  App().BeforeEngineOpen = [released = release.get_future().share()] { released.wait(); };
+  seenWhileOpening = {};
+  PostMessageW(probe, WM_USER, 0, 0);
+  MessageBoxes().clear();
+  EXPECT_EQ(Open(pdf), kOpenCancelled);
+  release.set_value();
+  EXPECT_TRUE(seenWhileOpening.opening);
+  EXPECT_TRUE(seenWhileOpening.busy);
+  EXPECT_GT(seenWhileOpening.inked, 0) << "the view shows \"Opening...\"";
+  EXPECT_FALSE(App().Opening);
+  EXPECT_EQ(App().BusyCursorShown, 0U);
+  EXPECT_EQ(Document(), nullptr);
+  EXPECT_TRUE(MessageBoxes().empty());
+
+  App().BeforeEngineOpen = nullptr;
+  EXPECT_EQ(Open(pdf), 0);
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_STREQ(App().DocumentPath.Text(), pdf.c_str());
+  EXPECT_TRUE(MessageBoxes().empty());
+  DestroyWindow(probe);
 }
 
 // A PDF of pages without text (a scan) opens, and once its pagination completes the viewer says

@@ -7,11 +7,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/FileDescriptor.h"
@@ -34,12 +39,15 @@ struct Delivery {
   std::u16string data;  // every byte of the record, the terminator included
 };
 std::vector<Delivery>* deliveries = nullptr;
+// What the window does with a delivery once it has recorded it, as the viewer opens the path.
+std::function<void()> onDelivery;
 
 LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COPYDATA && deliveries != nullptr) {
     const auto* record = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     deliveries->push_back(
         {record->dwData, std::u16string(static_cast<const char16_t*>(record->lpData), record->cbData / 2)});
+    if (onDelivery) std::exchange(onDelivery, nullptr)();
     return kHandled;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -160,6 +168,7 @@ class PeerInstanceTest : public ::testing::Test {
   void TearDown() override {
     device_.reset();
     deliveries = nullptr;
+    onDelivery = nullptr;
   }
 
   void StartDevice() {
@@ -256,6 +265,8 @@ TEST_F(PeerInstanceTest, OnlyAWholeBoundedPathWithDwData1ReachesTheWindow) {
       {"odd count", header(kCopy, 1, 5), std::string("a\0b\0\0", 5), false, std::nullopt, 0},
       {"no terminator", header(kCopy, 1, 6), Bytes(u"abc"), false, std::nullopt, 0},
       {"empty", header(kCopy, 1, 0), "", false, std::nullopt, 0},
+      {"empty path", header(kCopy, 1, 2), Bytes(std::u16string(1, u'\0')), false, std::nullopt, 0},
+      {"empty path before text", header(kCopy, 1, 6), Bytes(std::u16string(u"\0a\0", 3)), false, std::nullopt, 0},
       {"wrong magic", PeerRequestHeader{0x12345678, kCopy, 1, 0, 0}, "", false, std::nullopt, 0},
       {"unknown kind", header(99, 1, 0), "", false, std::nullopt, 0},
       {"to the front", header(kFront, 0, 0), "", true, std::nullopt, 1},
@@ -276,7 +287,7 @@ TEST_F(PeerInstanceTest, OnlyAWholeBoundedPathWithDwData1ReachesTheWindow) {
       ASSERT_EQ(delivered_.size(), 1u);
       EXPECT_EQ(delivered_[0].dwData, 1u);
       EXPECT_TRUE(delivered_[0].data == *c.delivered);
-      EXPECT_EQ(answer->result, kHandled);
+      EXPECT_EQ(answer->result, TRUE) << "answered once queued for the window";
     } else {
       EXPECT_TRUE(delivered_.empty());
     }
@@ -347,7 +358,8 @@ TEST_F(PeerInstanceTest, SecondStartHandsItsPathOverAndBringsTheFirstForward) {
     const LRESULT sent = SendMessageW(remote, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
     return std::pair(sent, SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(remote) | 1)));
   });
-  EXPECT_EQ(result, kHandled);
+  headless::PumpUntilIdle();
+  EXPECT_EQ(result, TRUE);
   EXPECT_TRUE(front);
   ASSERT_EQ(delivered_.size(), 1u);
   EXPECT_TRUE(delivered_[0].data == path + u'\0');
@@ -356,6 +368,86 @@ TEST_F(PeerInstanceTest, SecondStartHandsItsPathOverAndBringsTheFirstForward) {
   ASSERT_TRUE(DestroyWindow(main));
   EXPECT_EQ(device_->Peers().FindRemote(kClass), nullptr);
   EXPECT_EQ(SendMessageW(remote, WM_COPYDATA, 0, 0), 0);
+}
+
+// What a second start does: is a window there, take my path, come forward. True when the path
+// was taken.
+bool HandOver(const std::filesystem::path& socket, const std::u16string& path) {
+  const std::u16string terminated = path + u'\0';
+  const auto probe = AskPeer(socket, PeerRequestKind::Probe, 0, {});
+  const auto copy = AskPeer(socket, PeerRequestKind::CopyData, kPeerOpenPath,
+                            std::as_bytes(std::span(terminated.data(), terminated.size())));
+  const auto front = AskPeer(socket, PeerRequestKind::BringToFront, 0, {});
+  return probe && probe->accepted == 1 && copy && copy->accepted == 1 && front && front->accepted == 1;
+}
+
+TEST_F(PeerInstanceTest, LaterStartsHandOverWhileTheWindowShowsAMessageForAnEarlierOne) {
+  ASSERT_NE(CreateMain(), nullptr);
+  std::atomic<bool> laterStartsDone = false;
+  // The first path cannot be opened: the window's message box stays up until the ten later
+  // starts have handed over.
+  onDelivery = [&] { EXPECT_TRUE(headless::PumpUntil([&] { return laterStartsDone.load(); }, 30s)); };
+  const auto handedOver = FromAnotherProcess([&] {
+    std::vector<bool> taken{HandOver(SocketPath(), u"/nowhere/missing.pdf")};
+    for (int i = 0; i < 10; ++i)
+      taken.push_back(HandOver(SocketPath(), u"/books/" + std::u16string(1, static_cast<char16_t>(u'0' + i))));
+    laterStartsDone = true;
+    return taken;
+  });
+  EXPECT_EQ(handedOver, std::vector<bool>(11, true));
+  headless::PumpUntilIdle();
+  ASSERT_EQ(delivered_.size(), 11u);
+  EXPECT_TRUE(delivered_[0].data == std::u16string(u"/nowhere/missing.pdf") + u'\0');
+  EXPECT_TRUE(delivered_[10].data == std::u16string(u"/books/9") + u'\0');
+}
+
+TEST_F(PeerInstanceTest, SilentAndEmptyPathClientsHoldUpNoHandOver) {
+  ASSERT_NE(CreateMain(), nullptr);
+  const auto [emptyAnswer, handedOver, silentClosed] = FromAnotherProcess([&] {
+    UniqueFd silent = BoundedSocket();
+    const sockaddr_un address = Address(SocketPath());
+    const bool connected = connect(silent.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const std::string empty = Bytes(std::u16string(1, u'\0'));
+    const auto emptyPath =
+        RawRequest(SocketPath(), {kPeerMagic, static_cast<std::uint32_t>(PeerRequestKind::CopyData), 1, 2, 0}, empty);
+    const bool taken = HandOver(SocketPath(), u"/books/after.txt");
+    // The listener gives up on the silent one: its end of the stream, not our time-out.
+    char byte = 0;
+    const bool closed = connected && recv(silent.Get(), &byte, 1, 0) == 0;
+    return std::tuple(emptyPath, taken, closed);
+  });
+  ASSERT_TRUE(emptyAnswer.has_value());
+  EXPECT_EQ(emptyAnswer->accepted, 0u);
+  EXPECT_TRUE(handedOver);
+  EXPECT_TRUE(silentClosed);
+  headless::PumpUntilIdle();
+  ASSERT_EQ(delivered_.size(), 1u);
+  EXPECT_TRUE(delivered_[0].data == std::u16string(u"/books/after.txt") + u'\0');
+}
+
+TEST_F(PeerInstanceTest, AnythingButASocketAtTheSocketPathIsReportedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    bool folder;
+  };
+  for (const Case& c : {Case{"folder", true}, Case{"file", false}}) {
+    SCOPED_TRACE(c.name);
+    if (c.folder) {
+      ASSERT_TRUE(std::filesystem::create_directory(SocketPath()));
+    } else {
+      std::ofstream(SocketPath()) << "not a socket";
+    }
+    testing::internal::CaptureStderr();
+    const HWND main = CreateMain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(said.find(SocketPath().string() + " is not a socket; single instance is off"), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::is_directory(SocketPath()), c.folder);
+    EXPECT_EQ(device_->Peers().FindRemote(kClass), nullptr);
+    ASSERT_TRUE(DestroyWindow(main));
+    EXPECT_TRUE(std::filesystem::exists(SocketPath())) << "not removed as ours";
+    std::filesystem::remove(SocketPath());
+  }
 }
 
 // Restores an environment variable when the test ends.

@@ -208,6 +208,8 @@ LRESULT DeviceCore::Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
   return window->proc(hwnd, message, wParam, lParam);
 }
 
+void DeviceCore::PostCall(std::function<void()> call) { queue_->PostAcross(std::move(call)); }
+
 LRESULT DeviceCore::Dispatch(const MSG& msg) {
   if (msg.message == WM_TIMER && msg.lParam != 0) {
     auto proc = reinterpret_cast<TIMERPROC>(msg.lParam);
@@ -288,6 +290,14 @@ bool DeviceCore::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
     if (auto due = timers_->NextDue()) wait = backend_.Clock().RealWaitUntil(*due);
     backend_.WaitForInput(wait);
   }
+}
+
+void DeviceCore::WaitForMessage() {
+  backend_.PumpInput();
+  if (TakeReady(nullptr, 0, 0, false)) return;
+  std::optional<Duration> wait;
+  if (auto due = timers_->NextDue()) wait = backend_.Clock().RealWaitUntil(*due);
+  backend_.WaitForInput(wait);
 }
 
 UINT_PTR DeviceCore::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {

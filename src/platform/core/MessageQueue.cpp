@@ -21,6 +21,14 @@ LRESULT MessageQueue::SendAcross(std::function<LRESULT()> call) {
   return result.get();
 }
 
+void MessageQueue::PostAcross(std::function<void()> call) {
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(call));
+  }
+  backend_.Wake();
+}
+
 void MessageQueue::PostQuit(int exitCode) {
   {
     std::lock_guard lock(mutex_);
@@ -34,11 +42,21 @@ void MessageQueue::RunSentCalls() {
     SentCall sent;
     {
       std::lock_guard lock(mutex_);
-      if (sent_.empty()) return;
+      if (sent_.empty()) break;
       sent = std::move(sent_.front());
       sent_.pop_front();
     }
     sent.result.set_value(sent.call());
+  }
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard lock(mutex_);
+      if (calls_.empty()) return;
+      call = std::move(calls_.front());
+      calls_.pop_front();
+    }
+    call();
   }
 }
 

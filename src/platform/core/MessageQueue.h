@@ -20,9 +20,12 @@ class MessageQueue {
   // From a thread other than the user-interface thread: runs `call` on the user-interface thread
   // the next time it looks at its queue, and waits for the result.
   LRESULT SendAcross(std::function<LRESULT()> call);
+  // From any thread: runs `call` on the user-interface thread the next time it looks at its queue,
+  // without waiting for it. A call never run is destroyed with the queue.
+  void PostAcross(std::function<void()> call);
   void PostQuit(int exitCode);
 
-  // User-interface thread: runs calls waiting from other threads.
+  // User-interface thread: runs calls waiting from other threads, then the posted ones.
   void RunSentCalls();
   // The first posted message that passes `accept`, removed when `remove` is set.
   std::optional<MSG> TakePosted(const std::function<bool(const MSG&)>& accept, bool remove);
@@ -39,5 +42,6 @@ class MessageQueue {
   std::mutex mutex_;
   std::deque<MSG> posted_;
   std::deque<SentCall> sent_;
+  std::deque<std::function<void()>> calls_;
   std::optional<int> quit_;
 };

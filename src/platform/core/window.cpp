@@ -142,6 +142,11 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
   return TRUE;
 }
 
+BOOL WaitMessage() {
+  Core().WaitForMessage();
+  return TRUE;
+}
+
 BOOL TranslateMessage(const MSG*) {
   // Keys reach the windows as WM_KEYDOWN; typed characters are posted as WM_CHAR by the backend.
   return FALSE;

@@ -7,9 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <list>
 #include <thread>
 
 #include "platform/DeviceCore.h"
@@ -40,9 +42,13 @@ UniqueFd ListenAt(const std::filesystem::path& path) {
   return socket;
 }
 
+// Connections served at once; a second start makes one at a time.
+constexpr std::size_t kPeerMaxClients = 8;
+
 }  // namespace
 
-// One published window: its socket and the thread that serves it.
+// One published window: its socket, the thread that accepts connections and one short-lived
+// thread per connection, so a peer that connects and says nothing holds up no other.
 class PeerListener {
  public:
   static std::unique_ptr<PeerListener> Open(HWND window, const std::filesystem::path& path, DeviceCore& core,
@@ -53,9 +59,15 @@ class PeerListener {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  struct Client {
+    std::thread thread;
+    std::atomic<bool> done = false;
+  };
+
   PeerListener(HWND window, std::filesystem::path path, UniqueFd socket, UniqueFd stop, DeviceCore& core,
                DeviceBackend& backend);
   void Run();
+  void Accept(UniqueFd connection);
   void Serve(int connection);
   PeerAnswer Handle(const PeerRequestHeader& header, std::u16string& data);
 
@@ -65,15 +77,20 @@ class PeerListener {
   UniqueFd stop_;  // an event descriptor, signalled when the listener is to end
   DeviceCore& core_;
   DeviceBackend& backend_;
-  struct stat published_ {};  // the socket file we put in place, so we never remove another's
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool finished_ = false;
+  struct stat published_ {};   // the socket file we put in place, so we never remove another's
+  std::list<Client> clients_;  // the accepting thread's alone
   std::thread thread_;
 };
 
 std::unique_ptr<PeerListener> PeerListener::Open(HWND window, const std::filesystem::path& path, DeviceCore& core,
                                                  DeviceBackend& backend) {
+  // Anything but a socket there (a folder, a file) is not ours to replace, and the user should
+  // know why every start now opens its own window.
+  struct stat there {};
+  if (lstat(path.c_str(), &there) == 0 && !S_ISSOCK(there.st_mode)) {
+    std::fprintf(stderr, "folian: %s is not a socket; single instance is off\n", path.c_str());
+    return nullptr;
+  }
   // A socket that accepts belongs to a live instance; one that refuses is a left-over.
   if (UniqueFd live = ConnectToPeer(path); live || (errno != ECONNREFUSED && errno != ENOENT)) return nullptr;
   UniqueFd socket = ListenAt(path);
@@ -96,17 +113,8 @@ PeerListener::PeerListener(HWND window, std::filesystem::path path, UniqueFd soc
 }
 
 PeerListener::~PeerListener() {
+  // Every thread waits on the stop event, never on the user-interface thread, which is this one.
   eventfd_write(stop_.Get(), 1);
-  // A delivery in flight waits for the user-interface thread, which is this one: serve such calls
-  // until the listener has ended.
-  std::unique_lock lock(mutex_);
-  while (!finished_) {
-    lock.unlock();
-    core_.RunSentCalls();
-    lock.lock();
-    ended_.wait_for(lock, std::chrono::milliseconds(10), [this] { return finished_; });
-  }
-  lock.unlock();
   thread_.join();
   struct stat now {};
   if (lstat(path_.c_str(), &now) == 0 && now.st_dev == published_.st_dev && now.st_ino == published_.st_ino) {
@@ -123,13 +131,27 @@ void PeerListener::Run() {
     }
     if (fds[1].revents != 0) break;
     UniqueFd connection(accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (connection) Serve(connection.Get());
+    if (connection) Accept(std::move(connection));
   }
-  {
-    std::lock_guard lock(mutex_);
-    finished_ = true;
+  for (Client& client : clients_) client.thread.join();
+}
+
+void PeerListener::Accept(UniqueFd connection) {
+  for (auto it = clients_.begin(); it != clients_.end();) {
+    if (it->done) {
+      it->thread.join();
+      it = clients_.erase(it);
+    } else {
+      ++it;
+    }
   }
-  ended_.notify_all();
+  // More peers at once than any number of starts makes: the newest is dropped unanswered.
+  if (clients_.size() >= kPeerMaxClients) return;
+  Client& client = clients_.emplace_back();
+  client.thread = std::thread([this, &client, connection = std::move(connection)] {
+    Serve(connection.Get());
+    client.done = true;
+  });
 }
 
 void PeerListener::Serve(int connection) {
@@ -155,9 +177,16 @@ PeerAnswer PeerListener::Handle(const PeerRequestHeader& header, std::u16string&
       answer.result = TRUE;
       break;
     case PeerRequestKind::CopyData: {
-      COPYDATASTRUCT record{static_cast<UINT_PTR>(header.dwData), header.byteCount, data.data()};
+      if (!core_.IsLive(window_)) break;
+      // Queued, not sent: the window opens the path after the peer has its answer, so a message
+      // box the opening shows keeps no peer waiting.
+      core_.PostCall([&core = core_, window = window_, dwData = header.dwData, count = header.byteCount,
+                      path = std::move(data)]() mutable {
+        COPYDATASTRUCT record{static_cast<UINT_PTR>(dwData), count, path.data()};
+        core.Send(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+      });
       answer.accepted = 1;
-      answer.result = core_.Send(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
+      answer.result = TRUE;
       break;
     }
   }

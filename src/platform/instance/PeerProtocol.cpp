@@ -46,8 +46,8 @@ bool IsAcceptable(const PeerRequestHeader& header, const std::u16string& data) {
     case PeerRequestKind::BringToFront:
       return header.byteCount == 0;
     case PeerRequestKind::CopyData:
-      return header.dwData == kPeerOpenPath && header.byteCount >= 2 && header.byteCount % 2 == 0 &&
-             data.back() == u'\0';
+      return header.dwData == kPeerOpenPath && header.byteCount >= 4 && header.byteCount % 2 == 0 &&
+             data.front() != u'\0' && data.back() == u'\0';
   }
   return false;
 }
