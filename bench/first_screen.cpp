@@ -2,7 +2,7 @@
 // document, against a whole `pdftotext -f 1 -l 1` run of the same document, taken alternately in
 // one run on one machine.
 //
-//   folian-first-screen [--runs N] [--window] [--verbose] FOLIAN DOCUMENT
+//   folian-first-screen [--runs N] [--window] [--load N] [--verbose] FOLIAN DOCUMENT
 //
 // - headless: `folian --headless --screenshot shot.png DOCUMENT`, timed from the spawn until the
 //   screenshot file is closed after writing (the run takes it once the first screen has been
@@ -11,6 +11,9 @@
 //   spawn until the window shows black text on its white screen (a band of its picture read from
 //   the X server every 2 ms); the process is then killed.
 // - anchor: `pdftotext -f 1 -l 1 DOCUMENT out.txt`, from the spawn until it has ended.
+//
+// - load (--load N): N busy processes, each spinning on a core at normal priority, run during
+//   all of it, so the viewer and the anchor both meet a busy machine.
 //
 // Every run starts without a cache file (DOCUMENT.fpc is removed) and with its own settings,
 // runtime and cache folders. Prints the median of each figure and its ratio to the anchor.
@@ -24,6 +27,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,6 +249,33 @@ std::optional<double> WindowMs(Display* display, const std::string& folian, cons
   return shown;
 }
 
+// Processes that keep a core busy each, at normal priority, until the object goes (or this
+// program ends: they die with it).
+class BusyProcesses {
+ public:
+  explicit BusyProcesses(int count) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile unsigned long spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~BusyProcesses() {
+    for (const pid_t pid : pids_) kill(pid, SIGKILL);
+    for (const pid_t pid : pids_) waitpid(pid, nullptr, 0);
+  }
+  BusyProcesses(const BusyProcesses&) = delete;
+  BusyProcesses& operator=(const BusyProcesses&) = delete;
+  bool Started(int count) const { return static_cast<int>(pids_.size()) == count; }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -261,15 +292,22 @@ int main(int argc, char** argv) {
   int runs = 5;
   bool window = false;
   bool verbose = false;
+  int load = 0;
   std::string folian;
   std::string document;
   app.add_option("--runs", runs, "runs of each program, taken alternately")->check(CLI::Range(1, 1000));
   app.add_flag("--window", window, "also time the SDL window (needs an X display)");
+  app.add_option("--load", load, "busy processes to run meanwhile, one per core to load")->check(CLI::Range(0, 64));
   app.add_flag("--verbose", verbose, "print the figures of every run");
   app.add_option("FOLIAN", folian, "the folian executable")->required();
   app.add_option("DOCUMENT", document, "the document to open")->required()->check(CLI::ExistingFile);
   CLI11_PARSE(app, argc, argv);
   const fs::path path = fs::absolute(document);
+  const BusyProcesses busy(load);
+  if (!busy.Started(load)) {
+    std::fprintf(stderr, "folian-first-screen: cannot start %d busy processes\n", load);
+    return 1;
+  }
 
   Display* display = nullptr;
   if (window) {
@@ -305,7 +343,7 @@ int main(int argc, char** argv) {
     windows.push_back(*shown);
   }
   const double anchor = Median(anchors);
-  std::printf("runs=%d anchor pdftotext_first_page_ms=%.1f\n", runs, anchor);
+  std::printf("runs=%d load=%d anchor pdftotext_first_page_ms=%.1f\n", runs, load, anchor);
   std::printf("headless first_screen_ms=%.1f (x%.2f) whole_run_ms=%.1f (x%.2f)\n", Median(screenshots),
               Median(screenshots) / anchor, Median(exits), Median(exits) / anchor);
   if (display != nullptr) {

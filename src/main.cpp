@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -265,6 +266,9 @@ its right password (the path and the reason go to standard error).)";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit (ulimit -f) then fails with EFBIG, which every writer
+  // reports and cleans up after, instead of killing the viewer with its temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   CLI::App app{"Folian Mobile: an e-book viewer for PDF and plain-text documents, shown as on a phone.", "folian"};
   app.set_version_flag("--version", "folian " FOLIAN_VERSION);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
@@ -195,7 +196,12 @@ int WriteCacheFile(const WCHAR* path, std::int32_t version, const CacheFileField
                          WriteAll(file.Get(), bytes.data() + headSize, bytes.size() - headSize) &&
                          FlushFileBuffers(file.Get());
     if (!file.Close() || !written) {
+      // A full disk or the file-size limit: the reading place is not kept, which the user should
+      // be able to learn; a folder that takes no file (kFileNotOpened) is the usual case, not told.
+      const int error = errno;
       DeleteFileW(temporary.c_str());
+      std::fprintf(stderr, "folian: cache file %s cannot be written: %s\n", NativeOf(target).value_or("?").c_str(),
+                   std::strerror(error));
       return kWriteFailed;
     }
   }

@@ -1,11 +1,13 @@
 // The device registry: HKEY_CURRENT_USER, kept in one human-readable text file in the config
 // folder (`registry`). String data is kept as the raw bytes written; the file is replaced
-// atomically (temporary file, fsync, rename) when a key that was changed is closed. A damaged file
-// loads what can be read, is set aside as `registry.bad` and says so on standard error; a save that
-// fails says so there the first time.
+// atomically (a temporary file of its own, fsync, rename) when a key that was changed is closed,
+// saves of several viewers taking turns and merging. A damaged file loads what can be read, is
+// set aside as `registry.bad` and says so on standard error; a save that fails says so there the
+// first time.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/file.h"  // the error codes
 #include "platform/types.h"
@@ -45,6 +47,14 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // ERROR_WRITE_FAULT, leaves the previous file whole and keeps the changes for the next write (the
 // device writes them at the latest when it ends).
 LONG RegCloseKey(HKEY key);
+
+// A device call without a Win32 counterpart: the values of `key` named after `fields` with a slot
+// number (Name0, Location0, Name1, ...) form one list, a record per slot, that ends at the first
+// slot with a field missing or empty (zeros only). When viewers sharing the settings save at once,
+// such a list is merged whole: this viewer's records in its order, then those another viewer added
+// meanwhile, as many as this viewer has slots. Other values are merged one by one: a save writes
+// only the values this viewer changed over what the file holds.
+LONG RegMergeAsList(HKEY key, std::vector<std::u16string> fields);
 
 // A device call without a Win32 counterpart: what the user is to be told of the settings file, each
 // thing once (a damaged file set aside, settings that cannot be saved), as message text; empty

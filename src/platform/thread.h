@@ -1,4 +1,4 @@
-// Threads of the device: workers run at idle priority; Sleep is in real time.
+// Threads of the device: workers run at the lowest normal priority; Sleep is in real time.
 #pragma once
 
 #include <functional>
@@ -6,7 +6,8 @@
 
 #include "platform/types.h"
 
-// Starts `work` on a new thread at the lowest scheduling priority (SCHED_IDLE).
+// Starts `work` on a new thread at the lowest priority of the normal class (nice 19), which still
+// gets a share of a busy processor.
 std::thread StartIdleWorker(std::function<void()> work);
 
 void Sleep(DWORD milliseconds);

@@ -31,7 +31,10 @@ class RecentKey {
     if (RegCreateKeyExW(HKEY_CURRENT_USER, RecentKeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
                         &disposition) != ERROR_SUCCESS) {
       key_ = nullptr;
+      return;
     }
+    // Viewers that save at once keep each other's documents in the list.
+    RegMergeAsList(key_, {u"Name", u"Location"});
   }
   RecentKey(const RecentKey&) = delete;
   RecentKey& operator=(const RecentKey&) = delete;

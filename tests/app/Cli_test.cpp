@@ -159,6 +159,32 @@ TEST_F(CliTest, HeadlessRunEndedByItsKeysSaysHowManyItemsWerePlayed) {
   EXPECT_EQ(whole.output.find("ended after"), std::string::npos) << whole.output;
 }
 
+// Under a file-size limit (ulimit -f) smaller than the settings and the cache file the run writes,
+// the viewer is not killed (SIGXFSZ): both writes fail, each says why, and no temporary file stays.
+TEST_F(CliTest, HeadlessRunBeyondTheFileSizeLimitSaysWhyAndLeavesNoTemporaryFile) {
+  constexpr int kLimitBytes = 4096;
+  // About 2,000 screens: a page map of 8 KB.
+  const fs::path book = WriteBook("book.txt", 20000);
+  // Settings that are read whole, but written again exceed the limit.
+  std::ofstream(childConfig_.Path() / "registry")
+      << "[Software\\Padding]\n\"Text\"=sz-bytes:\"" << std::string(2 * kLimitBytes, 'x') << "\"\n";
+  TempDir cache;
+  EnvChanges changes = Isolated();
+  changes.emplace_back("XDG_CACHE_HOME", cache.Path().string());
+  Viewer viewer({"--headless", "--keys", "wait=pagination", book.string()}, changes, Files() / "output.log",
+                {"/usr/bin/prlimit", "--fsize=" + std::to_string(kLimitBytes)});
+  const int exitCode = viewer.Wait(120s);
+  const std::string output = viewer.Output();
+  EXPECT_EQ(exitCode, 0) << output;
+  EXPECT_NE(output.find("Settings cannot be saved: File too large"), std::string::npos) << output;
+  EXPECT_NE(output.find("book.txt.fpc cannot be written: File too large"), std::string::npos) << output;
+  for (const fs::path& folder : {Files(), childConfig_.Path(), cache.Path()}) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+  }
+}
+
 // A headless run whose document does not open ends with the exit status of its kind, and says on
 // standard error which path and why.
 TEST_F(CliTest, HeadlessDocumentThatDoesNotOpenEndsWithItsKindAndReason) {

@@ -241,8 +241,9 @@ TEST_F(RegistryTest, FailedSaveKeepsThePreviousFileAndTheChanges) {
   ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
   const std::string before = FileText();
 
-  // A folder where the temporary file would go stops the save, even for root.
-  const std::filesystem::path blocker = ConfigDir() / "registry.tmp";
+  // A folder where the lock file of saves goes stops the save, even for root.
+  const std::filesystem::path blocker = ConfigDir() / "registry.lock";
+  std::filesystem::remove(blocker);
   std::filesystem::create_directory(blocker);
   std::ofstream(blocker / "inside") << "x";
   key = Open(u"Software\\A");
@@ -293,7 +294,7 @@ TEST_F(RegistryTest, GarbageFileIsSetAsideWholeAndToldOnce) {
 // Saves that keep failing are told once, on standard error and as a notice, with the reason; the
 // device's end then says nothing more.
 TEST_F(RegistryTest, SavesThatFailAreToldOnce) {
-  std::filesystem::create_directories(ConfigDir() / "registry.tmp" / "inside");
+  std::filesystem::create_directories(ConfigDir() / "registry.lock" / "inside");
   testing::internal::CaptureStderr();
   for (DWORD value = 1; value <= 3; ++value) {
     HKEY key = Create(u"Software\\A");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,18 +48,22 @@ class ThreadTest : public DeviceTest {
 TEST_F(ThreadTest, IdleWorkerPostsArriveInOrderWhileTheUiThreadPumps) {
   constexpr WPARAM kCount = 500;
   std::atomic<int> policy{-1};
+  std::atomic<int> niceness{0};
   std::thread worker = StartIdleWorker([&] {
     int current = -1;
     sched_param param{};
     pthread_getschedparam(pthread_self(), &current, &param);
     policy = current;
+    niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     for (WPARAM i = 0; i < kCount; ++i) PostMessageW(hwnd_, kWorkerMessage, i, 0);
   });
   const bool all = headless::PumpUntil([&] { return received_.size() == kCount; }, std::chrono::seconds(20));
   worker.join();
   ASSERT_TRUE(all) << received_.size() << " of " << kCount;
   for (WPARAM i = 0; i < kCount; ++i) ASSERT_EQ(received_[i], i);
-  EXPECT_EQ(policy.load(), SCHED_IDLE);
+  // The lowest normal priority: the idle class would get no processor time on a busy machine.
+  EXPECT_EQ(policy.load(), SCHED_OTHER);
+  EXPECT_EQ(niceness.load(), 19);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <utility>
+
 #include "RegistryStore.h"
 #include "platform/device.h"
 
@@ -32,3 +34,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
 LONG RegCloseKey(HKEY key) { return Device::Current().Registry().CloseKey(key); }
 
 std::u16string TakeRegistryNotice() { return Device::Current().Registry().TakeNotice(); }
+
+LONG RegMergeAsList(HKEY key, std::vector<std::u16string> fields) {
+  return Device::Current().Registry().MergeAsList(key, std::move(fields));
+}

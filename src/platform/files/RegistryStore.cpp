@@ -14,20 +14,27 @@
 // Key paths are written plainly with '\' between names; '%' and characters that would need an
 // escape are %XXXX (one UTF-16 unit in hex).
 //
-// The file is replaced atomically: the text goes to "registry.tmp" beside it, is synced, and is
-// renamed over the old file; then the folder is synced. The folder is made with mode 0700 and the
-// file has mode 0600.
+// The file is replaced atomically: the text goes to a new file of its own beside it
+// ("registry.tmp-XXXXXX"), is synced, and is renamed over the old file; then the folder is synced.
+// Viewers sharing the file take turns with an advisory lock on "registry.lock" beside it, and each
+// merges its changes into what the file holds when its turn comes. The folder is made with mode
+// 0700 and the files have mode 0600.
 #include "RegistryStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -357,16 +364,140 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return fd && ::fsync(fd.Get()) == 0;
 }
 
+// Waits for the lock of a save at most this long: a viewer that holds it is writing a few
+// kilobytes, and one stopped in the middle must not hold up the others for good.
+constexpr auto kLockPatience = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+// Takes the advisory lock of `fd` that saves take turns on; errno tells why when it fails.
+bool LockForSave(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+// The file's text, read without waiting (a pipe or a device put in its place never stalls the
+// viewer); 0, or the errno of what failed: ENOENT or ENOTDIR when there is no file.
+int ReadText(const std::filesystem::path& file, std::string& text) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return errno;
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return EFBIG;
+  for (;;) {
+    char buffer[8192];
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxFileBytes) return EFBIG;
+  }
+}
+
+// One line of the file into `keys`; false when it cannot be read.
+bool LoadLine(RegistryKeys& keys, std::string_view line, RegistryKeys::iterator* section) {
+  if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';') return true;
+  if (line.front() == '[') {
+    *section = keys.end();
+    if (line.back() != ']' || line.size() < 2) return false;
+    const std::optional<std::u16string> path = UnescapeKeyPath(line.substr(1, line.size() - 2));
+    const auto names = path ? SplitPath(*path) : std::nullopt;
+    if (!names) return false;
+    // Loading a key makes the keys along its path, as creating it does.
+    *section = keys.find(std::u16string());
+    std::u16string prefix;
+    for (std::u16string_view name : *names) {
+      if (!prefix.empty()) prefix += u'\\';
+      prefix += name;
+      *section = AddRegistryKey(keys, prefix);
+    }
+    return true;
+  }
+  if (*section == keys.end()) return false;
+  std::u16string name;
+  std::size_t pos = 0;
+  if (!ParseQuoted(line, pos, name) || pos >= line.size() || line[pos] != '=') return false;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+  if (!ParseData(line.substr(pos + 1), &type, &data) || !ValidValue(type, data.size())) return false;
+  std::u16string folded = FoldCase(name);
+  (*section)->second.values.insert_or_assign(std::move(folded), RegistryValue{std::move(name), type, std::move(data)});
+  return true;
+}
+
+struct ParsedText {
+  int lines = 0;
+  int firstBad = 0;
+  int badCount = 0;
+};
+
+// The file's lines into `keys`, the unreadable ones passed over.
+ParsedText ParseText(RegistryKeys& keys, std::string_view text) {
+  ParsedText parsed;
+  RegistryKeys::iterator section = keys.end();
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++parsed.lines;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (LoadLine(keys, line, &section)) continue;
+    if (parsed.badCount++ == 0) parsed.firstBad = parsed.lines;
+  }
+  return parsed;
+}
+
+std::string Serialize(const RegistryKeys& keys) {
+  std::string text = "; HKEY_CURRENT_USER of the Folian Mobile device\n";
+  for (const auto& [folded, key] : keys) {
+    if (key.path.empty() && key.values.empty()) continue;
+    text += '[' + EscapeKeyPath(key.path) + "]\n";
+    for (const auto& [foldedName, value] : key.values) {
+      text += QuoteUnits(value.name) + '=' + FormatData(value.type, value.data) + '\n';
+    }
+  }
+  return text;
+}
+
+RegistryKeys EmptyKeys() {
+  RegistryKeys keys;
+  keys.emplace(std::u16string(), RegistryKey{});
+  return keys;
+}
+
+// Writes `text` to a new file of its own beside `file` (created exclusively, so never through a
+// link nor into another save's file), syncs it and renames it over `file`. On failure the new file
+// is gone and errno tells why.
+bool ReplaceFile(const std::filesystem::path& file, std::string_view text) {
+  std::string temporary = file.string() + ".tmp-XXXXXX";
+  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) return false;
+  const bool written = ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0 &&
+                       fd.Close() && ::rename(temporary.c_str(), file.c_str()) == 0;
+  if (!written) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+  }
+  return written;
+}
+
 }  // namespace
 
-RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) {
-  keys_.emplace(std::u16string(), Key{});
+RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)), keys_(EmptyKeys()) {
   Load();
+  base_ = keys_;
 }
 
 RegistryStore::~RegistryStore() {
   std::lock_guard lock(mutex_);
-  if (dirty_ && !Save() && !saveFailureTold_) {
+  if (!changes_.empty() && !Save() && !saveFailureTold_) {
     std::fprintf(stderr, "folian: registry file %s: changes could not be saved (%s)\n", file_.c_str(),
                  std::strerror(errno));
   }
@@ -396,7 +527,14 @@ RegistryStore::KeyMap::iterator RegistryStore::KeyOf(HKEY key) {
 }
 
 RegistryStore::KeyMap::iterator RegistryStore::AddKey(const std::u16string& path) {
-  return keys_.try_emplace(FoldCase(path), Key{path, {}}).first;
+  const KeyMap::iterator key = AddRegistryKey(keys_, path);
+  changes_.try_emplace(key->first, RegistryKeyChanges{key->second.path, {}});
+  return key;
+}
+
+void RegistryStore::NoteChange(KeyMap::iterator key, const std::u16string& foldedName, const RegistryValue* value) {
+  RegistryKeyChanges& change = changes_.try_emplace(key->first, RegistryKeyChanges{key->second.path, {}}).first->second;
+  change.values.insert_or_assign(foldedName, value != nullptr ? std::optional(*value) : std::nullopt);
 }
 
 LONG RegistryStore::Resolve(HKEY parent, std::u16string_view subKey, bool create, KeyMap::iterator* found,
@@ -417,7 +555,6 @@ LONG RegistryStore::Resolve(HKEY parent, std::u16string_view subKey, bool create
     if (!create) return ERROR_FILE_NOT_FOUND;
     key = AddKey(path);
     *created = true;
-    dirty_ = true;
   }
   *found = key;
   return ERROR_SUCCESS;
@@ -474,10 +611,12 @@ LONG RegistryStore::SetValue(HKEY key, std::u16string_view name, DWORD type, con
   std::lock_guard lock(mutex_);
   const KeyMap::iterator found = KeyOf(key);
   if (found == keys_.end()) return ERROR_INVALID_HANDLE;
-  Value& value = found->second.values.try_emplace(FoldCase(name), Value{std::u16string(name), type, {}}).first->second;
+  const std::u16string folded = FoldCase(name);
+  RegistryValue& value =
+      found->second.values.try_emplace(folded, RegistryValue{std::u16string(name), type, {}}).first->second;
   value.type = type;
   value.data.assign(data, data + dataSize);
-  dirty_ = true;
+  NoteChange(found, folded, &value);
   return ERROR_SUCCESS;
 }
 
@@ -485,8 +624,9 @@ LONG RegistryStore::DeleteValue(HKEY key, std::u16string_view name) {
   std::lock_guard lock(mutex_);
   const KeyMap::iterator found = KeyOf(key);
   if (found == keys_.end()) return ERROR_INVALID_HANDLE;
-  if (found->second.values.erase(FoldCase(name)) == 0) return ERROR_FILE_NOT_FOUND;
-  dirty_ = true;
+  const std::u16string folded = FoldCase(name);
+  if (found->second.values.erase(folded) == 0) return ERROR_FILE_NOT_FOUND;
+  NoteChange(found, folded, nullptr);
   return ERROR_SUCCESS;
 }
 
@@ -494,75 +634,48 @@ LONG RegistryStore::CloseKey(HKEY key) {
   std::lock_guard lock(mutex_);
   const auto id = reinterpret_cast<std::uintptr_t>(key);
   if (id != kRootHandle && handles_.erase(id) == 0) return ERROR_INVALID_HANDLE;
-  if (dirty_ && !Save()) {
+  if (!changes_.empty() && !Save()) {
     TellSaveFailed();
     return ERROR_WRITE_FAULT;
   }
   return ERROR_SUCCESS;
 }
 
-void RegistryStore::Load() {
-  // Opened without waiting: a pipe or a device put in the file's place never stalls the start.
-  UniqueFd fd(::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd) {
-    // No file, or no folder for it (a config path under a file): nothing is stored yet.
-    if (errno != ENOENT && errno != ENOTDIR) {
-      std::fprintf(stderr, "folian: registry file %s: unreadable (%s); starting empty\n", file_.c_str(),
-                   std::strerror(errno));
-    }
-    return;
-  }
-  std::string text;
-  int readError = 0;
-  struct stat st;
-  if (::fstat(fd.Get(), &st) != 0) {
-    readError = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    readError = EINVAL;
-  } else if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) {
-    readError = EFBIG;
-  }
-  while (readError == 0) {
-    char buffer[8192];
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof(buffer));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) readError = errno;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxFileBytes) readError = EFBIG;
-  }
-  fd.Close();
+LONG RegistryStore::MergeAsList(HKEY key, std::vector<std::u16string> fields) {
+  std::lock_guard lock(mutex_);
+  const KeyMap::iterator found = KeyOf(key);
+  if (found == keys_.end()) return ERROR_INVALID_HANDLE;
+  lists_.insert_or_assign(found->first, std::move(fields));
+  return ERROR_SUCCESS;
+}
 
-  KeyMap::iterator section = keys_.end();
-  int lineNumber = 0;
-  int firstBad = 0;
-  int badCount = 0;
-  for (std::size_t start = 0; readError == 0 && start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (LoadLine(line, &section)) continue;
-    if (badCount++ == 0) firstBad = lineNumber;
-  }
-  if (readError == 0 && badCount == 0) return;
+void RegistryStore::Load() {
+  std::string text;
+  const int readError = ReadText(file_, text);
+  // No file, or no folder for it (a config path under a file): nothing is stored yet.
+  if (readError == ENOENT || readError == ENOTDIR) return;
+  const ParsedText parsed = readError == 0 ? ParseText(keys_, text) : ParsedText{};
+  if (readError == 0 && parsed.badCount == 0) return;
 
   // The file is kept whole beside the new one, which the next save writes from what was read.
   std::filesystem::path setAside = file_;
   setAside += ".bad";
   const bool renamed = ::rename(file_.c_str(), setAside.c_str()) == 0;
-  dirty_ = renamed;
+  if (renamed) {
+    for (auto key = keys_.begin(); key != keys_.end(); ++key) {
+      for (const auto& [folded, value] : key->second.values) NoteChange(key, folded, &value);
+    }
+  }
   const std::string aside = renamed ? "; set aside as " + setAside.string() : std::string();
   if (readError != 0) {
     std::fprintf(stderr, "folian: registry file %s: read failed after line %d (%s); kept what could be read%s\n",
-                 file_.c_str(), lineNumber, std::strerror(readError), aside.c_str());
-  } else if (badCount == 1) {
+                 file_.c_str(), parsed.lines, std::strerror(readError), aside.c_str());
+  } else if (parsed.badCount == 1) {
     std::fprintf(stderr, "folian: registry file %s: line %d unreadable; kept what could be read%s\n", file_.c_str(),
-                 firstBad, aside.c_str());
+                 parsed.firstBad, aside.c_str());
   } else {
     std::fprintf(stderr, "folian: registry file %s: line %d and %d more unreadable; kept what could be read%s\n",
-                 file_.c_str(), firstBad, badCount - 1, aside.c_str());
+                 file_.c_str(), parsed.firstBad, parsed.badCount - 1, aside.c_str());
   }
   notice_ = renamed ? u"The settings file was damaged and has been set aside as " +
                           WideFromNative(setAside.filename().string()).value_or(u"registry.bad") +
@@ -570,65 +683,28 @@ void RegistryStore::Load() {
                     : u"The settings file is damaged.\r\nSettings that could not be read are back at their defaults.";
 }
 
-bool RegistryStore::LoadLine(std::string_view line, KeyMap::iterator* section) {
-  if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';') return true;
-  if (line.front() == '[') {
-    *section = keys_.end();
-    if (line.back() != ']' || line.size() < 2) return false;
-    const std::optional<std::u16string> path = UnescapeKeyPath(line.substr(1, line.size() - 2));
-    const auto names = path ? SplitPath(*path) : std::nullopt;
-    if (!names) return false;
-    // Loading a key makes the keys along its path, as creating it does.
-    *section = keys_.find(std::u16string());
-    std::u16string prefix;
-    for (std::u16string_view name : *names) {
-      if (!prefix.empty()) prefix += u'\\';
-      prefix += name;
-      *section = AddKey(prefix);
-    }
-    return true;
-  }
-  if (*section == keys_.end()) return false;
-  std::u16string name;
-  std::size_t pos = 0;
-  if (!ParseQuoted(line, pos, name) || pos >= line.size() || line[pos] != '=') return false;
-  DWORD type = REG_NONE;
-  std::vector<BYTE> data;
-  if (!ParseData(line.substr(pos + 1), &type, &data) || !ValidValue(type, data.size())) return false;
-  std::u16string folded = FoldCase(name);
-  (*section)->second.values.insert_or_assign(std::move(folded), Value{std::move(name), type, std::move(data)});
-  return true;
-}
-
-std::string RegistryStore::Serialize() const {
-  std::string text = "; HKEY_CURRENT_USER of the Folian Mobile device\n";
-  for (const auto& [folded, key] : keys_) {
-    if (key.path.empty() && key.values.empty()) continue;
-    text += '[' + EscapeKeyPath(key.path) + "]\n";
-    for (const auto& [foldedName, value] : key.values) {
-      text += QuoteUnits(value.name) + '=' + FormatData(value.type, value.data) + '\n';
-    }
-  }
-  return text;
-}
-
 bool RegistryStore::Save() {
   const std::filesystem::path folder = file_.parent_path();
-  std::filesystem::path temporary = file_;
-  temporary += ".tmp";
   if (!MakeFolders(folder)) return false;
-  UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!fd) return false;
-  const bool written = ::fchmod(fd.Get(), 0600) == 0 && WriteAll(fd.Get(), Serialize()) && ::fsync(fd.Get()) == 0 &&
-                       fd.Close() && ::rename(temporary.c_str(), file_.c_str()) == 0;
-  if (!written) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
-    return false;
-  }
+  std::filesystem::path lockPath = file_;
+  lockPath += ".lock";
+  UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  if (!lock || !LockForSave(lock.Get())) return false;
+
+  // What the other viewers saved meanwhile stays; a file that cannot be read now is written anew
+  // from what this store holds.
+  std::string text;
+  const int readError = ReadText(file_, text);
+  RegistryKeys merged = readError == 0 || readError == ENOENT ? EmptyKeys() : keys_;
+  ParseText(merged, text);
+  MergeRegistryChanges(merged, base_, keys_, changes_, lists_);
+  // Every key this store knows stays, so its open handles stay good.
+  for (const auto& [folded, key] : keys_) AddRegistryKey(merged, key.path);
+  if (!ReplaceFile(file_, Serialize(merged))) return false;
   // The rename is in the file; a failed folder sync only weakens durability after a power loss.
   SyncFolder(folder);
-  dirty_ = false;
+  keys_ = merged;
+  base_ = std::move(merged);
+  changes_.clear();
   return true;
 }
