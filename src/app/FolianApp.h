@@ -136,6 +136,9 @@ class CFolianApp {
   CMyString DocumentPath;
   // The status of the last document the viewer tried to open: 0, or the source's error code.
   int LastOpenStatus = 0;
+  // The last "Save As Text" that failed, for a headless run's standard error and exit status: the
+  // file named and the system's reason; empty while every save succeeded.
+  std::string LastSaveFailure;
   HWND MenuBar = nullptr;
   HWND MainWindow = nullptr;
   HINSTANCE Instance = nullptr;

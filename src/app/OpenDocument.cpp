@@ -13,6 +13,7 @@
 #include "document/DocumentFile.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
+#include "platform/codepage.h"
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -222,9 +223,16 @@ void CFolianApp::SaveAsTextFlow() {
 
 int CFolianApp::SaveAsText(const WCHAR* fileName) {
   BeginBusy();
-  const int result = Document->ExportText(fileName);
+  const ExportResult result = Document->ExportText(fileName);
   EndBusy();
-  if (result != 0) ShowError(MainWindow, u"Unable to save the text file.", u"Error");
+  const std::u16string name(fileName);
+  if (result.Ok()) {
+    MessageBoxW(MainWindow, (u"The text was saved as\r\n" + name).c_str(), u"Save As Text", MB_ICONINFORMATION);
+    return 1;
+  }
+  LastSaveFailure = NativeOf(name).value_or("") + ": " + result.reason;
+  const std::u16string text = u"Unable to save the text file.\r\n" + AnsiToWide(result.reason);
+  ShowError(MainWindow, text.c_str(), u"Error");
   return 1;
 }
 

@@ -70,7 +70,7 @@ class CFormat_PDF final : public CFormat_General {
   int OnPaginationDone() override;
   [[nodiscard]] int Open(const CMyString&) override { return 0; }
   int SaveCache(int flag) override;
-  [[nodiscard]] int ExportText(const WCHAR* path) override;
+  [[nodiscard]] ExportResult ExportText(const WCHAR* path) override;
 
   const RunningLines* RunningHeads() override;
 

@@ -94,6 +94,13 @@ CacheUse CFormat_TXT::LoadCache() {
 
 int CFormat_TXT::SaveCache(int) { return SaveCacheFile(path_.Text(), kCacheVersionText); }
 
+ExportResult CFormat_TXT::ExportText(const WCHAR* path) {
+  const std::optional<std::string> source = NativeOf(NarrowToWide(path_.Text(), -1));
+  const std::optional<std::string> target = NativeOf(path != nullptr ? std::u16string_view(path) : u"");
+  if (!source || !target) return {kFileNotOpened, "the name cannot be a file name"};
+  return ExportTextAsUtf8(*source, encoding_, *target);
+}
+
 void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {
   SetFilePointer(file_, position, nullptr, FILE_BEGIN);
   DWORD read = 0;
