@@ -273,6 +273,42 @@ TEST_F(FileCommandsTest, PropertiesNameTheEncodingOfTheOpenText) {
   }
 }
 
+// Properties name the file's own folder and its type by kind, wherever it lies.
+TEST_F(FileCommandsTest, PropertiesShowTheFilesFolderAndType) {
+  const fs::path home = Files() / "home";
+  fs::create_directories(home / "Books");
+  const ScopedEnv homeEnv("HOME", home.c_str());
+  const struct {
+    fs::path document;
+    std::u16string folder;
+    std::u16string type;
+  } cases[] = {
+      {home / "Books" / "novel.pdf", u"~/Books", u"Adobe PDF (*.PDF)"},
+      {home / "Books" / "notes.txt", u"~/Books", u"Text (*.txt)"},
+      {Files() / "page.htm", Files().u16string(), u"HTM File (*.htm)"},
+      {Files() / "README", Files().u16string(), u"File"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    if (c.document.extension() == ".pdf") {
+      PdfWriter writer;
+      writer.AddPages(GeneratePages(1, 10));
+      writer.Write(c.document);
+    } else {
+      std::ofstream(c.document) << "Some text.\n";
+    }
+    if (FolianApp == nullptr) {
+      ASSERT_TRUE(Start(c.document));
+    } else {
+      ASSERT_EQ(App().LoadDocument(CMyString(c.document.c_str())), 0);
+    }
+    RunDialogCommand(IDM_PROPERTIES, VK_TSOFT2);
+    EXPECT_EQ(ControlText(shown_, IDC_SAVE_FOLDER), c.folder);
+    EXPECT_EQ(ControlText(shown_, IDC_SAVE_LOCATION), u"Main Memory");
+    EXPECT_EQ(ControlText(shown_, IDC_SAVE_TYPE), c.type);
+  }
+}
+
 TEST_F(FileCommandsTest, HelpOpensTheMainTopicOfTheHelpPage) {
   ASSERT_TRUE(Start(WriteBook("book.txt", 20)));
   Command(IDM_HELP);
