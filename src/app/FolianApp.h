@@ -94,7 +94,10 @@ class CFolianApp {
   int LoadDocument(const CMyString& path);
   int OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password);
   int BrowseAndOpen();
+  // Opens entry `index` of the recent list; a document no longer there is said with its path, the
+  // open one stays, and the user may remove the entry.
   int OpenRecent(int index);
+  void RemoveFromRecent(int index);
   int AddToRecent(const CMyString& path, const CMyString& name);
   int LoadRecent();
   int ClearRecent();

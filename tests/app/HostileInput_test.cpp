@@ -108,7 +108,7 @@ class HostileDocumentTest : public HostileInputTest {
   }
 };
 
-constexpr const char* kCannotOpen = "Can't open the file\r\nUnknown error";
+constexpr const char* kCannotOpen = "Can't open the file\r\nNo such file or directory";
 
 const DocumentCase kDocumentCases[] = {
     {"a newline in the path", [](HostileDocumentTest& t) { return t.Text("line\nbreak.txt"); }, 0, nullptr, nullptr,
@@ -126,12 +126,13 @@ const DocumentCase kDocumentCases[] = {
     {"/dev/urandom", [](HostileDocumentTest&) { return fs::path("/dev/urandom"); }, 3, "it is a device, not a document",
      "Error", "Can't open the file\r\nIt is a device, not a document."},
     {"a symbolic link loop", [](HostileDocumentTest& t) { return t.Loop(); }, 3, "Too many levels of symbolic links",
-     "Error", kCannotOpen},
+     "Error", "Can't open the file\r\nToo many levels of symbolic links"},
     {"an empty PDF", [](HostileDocumentTest& t) { return t.Raw("empty.pdf", ""); }, 4, "the PDF document is damaged",
-     "File Open Error", "Unable to open or parce the document."},
+     "File Open Error", "Unable to open or parce the document.\r\nThe document is damaged or is not a PDF document."},
     {"a PDF header and garbage",
      [](HostileDocumentTest& t) { return t.Raw("garbage.pdf", "%PDF-1.7\n\x01\xFF garbage \x80\x81\n%%EOF\n"); }, 4,
-     "the PDF document is damaged", "File Open Error", "Unable to open or parce the document."},
+     "the PDF document is damaged", "File Open Error",
+     "Unable to open or parce the document.\r\nThe document is damaged or is not a PDF document."},
     {"a text of 2 GiB", [](HostileDocumentTest& t) { return t.Huge("huge.txt", off_t{1} << 31); }, 3,
      "a text document must be smaller than 2 GiB", "Error",
      "Can't open the file\r\nA text document must be smaller than 2 GiB."},
@@ -178,7 +179,8 @@ TEST_F(HostileDocumentTest, ViewerOpensAnotherDocumentAfterEachRefusal) {
       EXPECT_NE(result, 0);
       EXPECT_EQ(Document(), nullptr);
       ASSERT_EQ(MessageBoxes().size(), 1U);
-      EXPECT_EQ(Utf8(MessageBoxes().front().text), c.message);
+      // The message names the document on its last line.
+      EXPECT_EQ(Utf8(MessageBoxes().front().text), c.message + std::string("\r\n") + document.string());
       EXPECT_EQ(Utf8(MessageBoxes().front().caption), c.caption);
     } else {
       EXPECT_EQ(result, 0);
@@ -237,7 +239,9 @@ TEST_F(UnprivilegedTest, FileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
   EXPECT_NE(outcome.output.find("folian: cannot open " + document.string() + ": Permission denied"), std::string::npos)
       << outcome.output;
-  EXPECT_EQ(Count(outcome.output, BoxLine("Error", kCannotOpen)), 1U) << outcome.output;
+  EXPECT_EQ(Count(outcome.output, BoxLine("Error", "Can't open the file\r\nPermission denied\r\n" + document.string())),
+            1U)
+      << outcome.output;
 }
 
 // A document in a folder its reader may not write to: it opens, and its cache file goes to the
