@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -79,7 +80,7 @@ TextExportFile::TextExportFile(std::string target) : target_(FollowLink(target))
     return;
   }
   const bool replacing = ::stat(target_.c_str(), &st) == 0;
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter = 0;
   for (int tries = 0; tries < 100 && !file_; ++tries) {
     temporary_ = TemporaryName(target_, counter++);
     file_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
