@@ -124,6 +124,6 @@ std::optional<std::filesystem::path> DocumentTextFile(CFormat_General& source, c
   }
   const std::filesystem::path out = folder / "exported.txt";
   const std::u16string widePath = AnsiToWide(out.string());
-  if (source.ExportText(widePath.c_str()) != 0) return std::nullopt;
+  if (!source.ExportText(widePath.c_str()).Ok()) return std::nullopt;
   return out;
 }

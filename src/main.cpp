@@ -159,16 +159,20 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   // Keys meet the screen on display, and the picture shows it, once pagination has mapped it.
   steps->insert(steps->begin(), WaitForScreen());
   steps->push_back(WaitForScreen());
-  bool screenshotFailed = false;
+  std::string screenshotFailure;
+  std::string saveFailure;
   bool scriptEnded = false;
   std::optional<OpenFailure> openFailure;
   InputStep last;
-  last.action = [&options, &screenshotFailed, &scriptEnded, &openFailure] {
+  last.action = [&options, &screenshotFailure, &saveFailure, &scriptEnded, &openFailure] {
     scriptEnded = true;
     if (options.document && FolianApp != nullptr && FolianApp->Document == nullptr) {
       openFailure = DescribeOpenFailure(*options.document, FolianApp->LastOpenStatus);
     }
-    if (!options.screenshot.empty() && !headless::SaveScreenshot(options.screenshot)) screenshotFailed = true;
+    if (FolianApp != nullptr) saveFailure = FolianApp->LastSaveFailure;
+    if (!options.screenshot.empty() && !headless::SaveScreenshot(options.screenshot, &screenshotFailure)) {
+      if (screenshotFailure.empty()) screenshotFailure = "it cannot be written";
+    }
     if (FolianApp != nullptr) PostMessageW(FolianApp->MainWindow, WM_CLOSE, 0, 0);
   };
   steps->push_back(std::move(last));
@@ -189,8 +193,13 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   if (!scriptEnded) {
     std::fprintf(stderr, "folian: the viewer ended after %zu items of --keys; the rest were not played\n", itemsPlayed);
   }
-  if (screenshotFailed) {
-    std::fprintf(stderr, "folian: cannot write the screenshot %s\n", options.screenshot.c_str());
+  if (!screenshotFailure.empty()) {
+    std::fprintf(stderr, "folian: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
+                 screenshotFailure.c_str());
+    return 1;
+  }
+  if (!saveFailure.empty()) {
+    std::fprintf(stderr, "folian: cannot save the text %s\n", saveFailure.c_str());
     return 1;
   }
   if (openFailure) {
@@ -258,10 +267,11 @@ constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
   wait=screen             wait until the screen on display can be shown
   resize=320x480          give the screen that size, as resizing the window does (120 to 4096)
 
-Exit status: 0 when the viewer ends normally, 1 when the window cannot be opened or the
-screenshot cannot be written, 2 for options that cannot be used; a headless run whose document
-does not open: 3 when the file cannot be read, 4 for a damaged PDF, 5 for a protected PDF without
-its right password (the path and the reason go to standard error).)";
+Exit status: 0 when the viewer ends normally, 1 when the window cannot be opened, the
+screenshot cannot be written or a Save As Text of a headless run fails, 2 for options that
+cannot be used; a headless run whose document does not open: 3 when the file cannot be read, 4
+for a damaged PDF, 5 for a protected PDF without its right password (the path and the reason go
+to standard error).)";
 
 }  // namespace
 

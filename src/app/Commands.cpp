@@ -146,6 +146,9 @@ void CFolianApp::UpdateMenuChecks() {
   Check(menu, IDM_SHOW_PAGE, Document != nullptr && Document->showPage != 0);
   // Only a plain text has an encoding to choose: a PDF names its characters itself.
   EnableMenuItem(menu, IDM_ENCODING, dynamic_cast<CFormat_TXT*>(Document.get()) != nullptr ? MF_ENABLED : MF_GRAYED);
+  // The commands on the open document do nothing without one.
+  for (UINT command : {IDM_SAVE_AS_TEXT, IDM_PROPERTIES, IDM_REFLOW})
+    EnableMenuItem(menu, command, Document != nullptr ? MF_ENABLED : MF_GRAYED);
 }
 
 void CFolianApp::ToggleBacklight() {

@@ -135,7 +135,10 @@ class CFolianApp {
   void ReapOpenings();
   int OpenPdf(const CMyString& path, const CMyString& user, const CMyString& password);
   int BrowseAndOpen();
+  // Opens entry `index` of the recent list; a document no longer there is said with its path, the
+  // open one stays, and the user may remove the entry.
   int OpenRecent(int index);
+  void RemoveFromRecent(int index);
   int AddToRecent(const CMyString& path, const CMyString& name);
   int LoadRecent();
   int ClearRecent();
@@ -187,6 +190,9 @@ class CFolianApp {
   CMyString DocumentPath;
   // The status of the last document the viewer tried to open: 0, or the source's error code.
   int LastOpenStatus = 0;
+  // The last "Save As Text" that failed, for a headless run's standard error and exit status: the
+  // file named and the system's reason; empty while every save succeeded.
+  std::string LastSaveFailure;
   HWND MenuBar = nullptr;
   HWND MainWindow = nullptr;
   HINSTANCE Instance = nullptr;

@@ -153,6 +153,10 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SCREEN_AVAILABLE:
       FolianApp->OnScreenAvailableMessage(wParam);
       return 0;
+    case WM_INITMENUPOPUP:
+      // The menu shows what can be used now: a document may have closed since it was last set.
+      FolianApp->UpdateMenuChecks();
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -14,6 +14,7 @@
 #include "document/DocumentFile.h"
 #include "document/FormatPdf.h"
 #include "document/FormatTxt.h"
+#include "platform/codepage.h"
 #include "platform/commdlg.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
@@ -100,7 +101,7 @@ int CFolianApp::LoadDocument(const CMyString& path) {
   // A folder, a pipe, a socket or a device is refused before a source waits on it or reads it
   // without end.
   if (const char16_t* refusal = RefusalMessage(CheckDocumentFile(path.Text())); refusal != nullptr) {
-    ShowError(MainWindow, refusal, u"Error");
+    ShowError(MainWindow, WithPath(refusal, path.Text()).c_str(), u"Error");
     LastOpenStatus = kNotADocumentFile;
     EndBusy();
     return kNotADocumentFile;
@@ -166,7 +167,11 @@ int CFolianApp::OpenPdf(const CMyString& path, const CMyString& user, const CMyS
   if (status != 0) {
     CloseDocument();
     if (status == kDocumentEncrypted) return kDocumentEncrypted;
-    ShowError(MainWindow, u"Unable to open or parce the document.", u"File Open Error");
+    const std::string system = FileSystemReason(target.Text());
+    const std::u16string reason =
+        system.empty() ? u"The document is damaged or is not a PDF document." : AnsiToWide(system);
+    ShowError(MainWindow, WithPath(u"Unable to open or parce the document.\r\n" + reason, target.Text()).c_str(),
+              u"File Open Error");
     return -1;
   }
   if (user.Length() > 0 || password.Length() > 0) {
@@ -200,7 +205,30 @@ int CFolianApp::BrowseAndOpen() {
   return LoadDocument(CMyString(file));
 }
 
-int CFolianApp::OpenRecent(int index) { return LoadDocument(RecentMenu.GetLocation(index)); }
+int CFolianApp::OpenRecent(int index) {
+  const CMyString path = RecentMenu.GetLocation(index);
+  // A document moved or deleted since: the open one stays, and the entry may go.
+  if (CheckDocumentFile(path.Text()) != DocumentFileKind::Missing) return LoadDocument(path);
+  const std::u16string text =
+      WithPath(u"The document cannot be found:", path.Text()) + u"\r\n" + AnsiToWide(FileSystemReason(path.Text())) +
+      u"\r\nRemove it from the Recent list?";
+  if (MessageBoxW(MainWindow, text.c_str(), u"Recent", MB_YESNO | MB_ICONQUESTION) == IDYES) RemoveFromRecent(index);
+  return kFileNotOpened;
+}
+
+void CFolianApp::RemoveFromRecent(int index) {
+  HMENU file = GetSubMenu(MainPopup(), 0);
+  if (RecentMenu.IsAttached() && file != nullptr) {
+    RemoveMenu(file, static_cast<UINT>(CountMenuItems(file) - 1), MF_BYPOSITION);
+    RecentMenu.SetAttached(false);
+  }
+  RecentMenu.RemoveDocument(index);
+  TellSettingsNotice();
+  if (file != nullptr && RecentMenu.GetCount() > 0 && RecentMenu.GetPopup() != nullptr) {
+    AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(RecentMenu.GetPopup()), u"Recent");
+    RecentMenu.SetAttached(true);
+  }
+}
 
 int CFolianApp::LoadRecent() {
   RecentMenu.Load();
@@ -259,9 +287,16 @@ void CFolianApp::SaveAsTextFlow() {
 
 int CFolianApp::SaveAsText(const WCHAR* fileName) {
   BeginBusy();
-  const int result = Document->ExportText(fileName);
+  const ExportResult result = Document->ExportText(fileName);
   EndBusy();
-  if (result != 0) ShowError(MainWindow, u"Unable to save the text file.", u"Error");
+  const std::u16string name(fileName);
+  if (result.Ok()) {
+    MessageBoxW(MainWindow, (u"The text was saved as\r\n" + name).c_str(), u"Save As Text", MB_ICONINFORMATION);
+    return 1;
+  }
+  LastSaveFailure = NativeOf(name).value_or("") + ": " + result.reason;
+  const std::u16string text = u"Unable to save the text file.\r\n" + AnsiToWide(result.reason);
+  ShowError(MainWindow, text.c_str(), u"Error");
   return 1;
 }
 

@@ -40,6 +40,19 @@ PathParts SplitPath(std::u16string_view path) {
   return parts;
 }
 
+std::u16string FileTypeDescription(std::u16string_view extension) {
+  std::u16string lower;
+  std::u16string upper;
+  for (char16_t c : extension) {
+    lower += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    upper += c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  }
+  if (lower == u"pdf") return u"Adobe PDF (*.PDF)";
+  if (lower == u"txt") return u"Text (*.txt)";
+  if (extension.empty()) return u"File";
+  return upper + u" File (*." + lower + u")";
+}
+
 std::u16string FormatFileSize(std::uint64_t bytes) {
   std::array<char, 64> text{};
   if (bytes < 1024) {

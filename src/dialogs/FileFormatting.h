@@ -15,6 +15,10 @@ struct PathParts {
 };
 PathParts SplitPath(std::u16string_view path);
 
+// What the dialogs call the type of a file with `extension` (without its dot, any case): "Adobe
+// PDF (*.PDF)", "Text (*.txt)", else "HTM File (*.htm)" after the extension, or "File" without one.
+std::u16string FileTypeDescription(std::u16string_view extension);
+
 // "1023 B", "1.0 KB", "1.00 MB", "1.000 GB", "1.0000 TB": each unit while the number is below 1024.
 std::u16string FormatFileSize(std::uint64_t bytes);
 

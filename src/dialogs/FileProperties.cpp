@@ -46,6 +46,10 @@ void SayNotKept(HWND dialog, const AttributeBox& box, DWORD error) {
   MessageBoxW(dialog, text.c_str(), u"Properties", MB_OK | MB_ICONWARNING);
 }
 
+void MakeTabStop(HWND control) {
+  if (control != nullptr) SetWindowLongW(control, GWL_STYLE, GetWindowLongW(control, GWL_STYLE) | WS_TABSTOP);
+}
+
 }  // namespace
 
 bool ShowFileProperties(HWND dialog, LPCWSTR path, bool removable) {
@@ -62,6 +66,15 @@ bool ShowFileProperties(HWND dialog, LPCWSTR path, bool removable) {
   for (const AttributeBox& box : kAttributeBoxes)
     CheckDlgButton(dialog, box.id, Check(data.dwFileAttributes & box.bit));
   CheckDlgButton(dialog, IDC_ATTR_REMOVABLE, Check(removable));
+  // Every field takes the focus, so Up and Down reach it and the dialog scrolls it into view; the
+  // display-only ones change nothing.
+  for (UINT id : {IDC_PROP_SIZE, IDC_PROP_CREATED, IDC_PROP_ACCESSED, IDC_PROP_WRITTEN, IDC_PROP_ENCODING}) {
+    MakeTabStop(GetDlgItem(dialog, id));
+  }
+  for (std::size_t i = kChangeableBoxes; i < kAttributeBoxes.size(); ++i) {
+    MakeTabStop(GetDlgItem(dialog, kAttributeBoxes[i].id));
+  }
+  MakeTabStop(GetDlgItem(dialog, IDC_ATTR_REMOVABLE));
   return true;
 }
 

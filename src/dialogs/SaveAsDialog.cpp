@@ -1,5 +1,6 @@
 #include "dialogs/SaveAsDialog.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "dialogs/Help.h"
 #include "dialogs/SaveLocations.h"
 #include "platform/Scoped.h"
+#include "platform/codepage.h"
 #include "platform/cursor.h"
 #include "platform/file.h"
 #include "platform/filedialog.h"
@@ -150,11 +152,34 @@ bool OnAnyCard(std::u16string_view path) {
   return false;
 }
 
-void EnterPropertiesMode(HWND dialog, const OPENFILENAMEW& request) {
+// The file's own folder, the home folder written as "~".
+std::u16string ShownFolder(std::u16string_view folder) {
+  if (folder.size() > 1 && folder.ends_with(u'/')) folder.remove_suffix(1);
+  const char* home = std::getenv("HOME");
+  const std::u16string homeFolder = home != nullptr ? AnsiToWide(home) : std::u16string();
+  if (homeFolder.size() > 1 && folder.starts_with(homeFolder) &&
+      (folder.size() == homeFolder.size() || folder[homeFolder.size()] == u'/')) {
+    return u"~" + std::u16string(folder.substr(homeFolder.size()));
+  }
+  return std::u16string(folder);
+}
+
+// A list that shows one fact of the file: its one entry, selected.
+void ShowOnly(HWND dialog, int list, std::u16string_view text) {
+  SendDlgItemMessageW(dialog, list, LB_RESETCONTENT, 0, 0);
+  AddEntry(dialog, list, text);
+  SendDlgItemMessageW(dialog, list, LB_SETCURSEL, 0, 0);
+}
+
+// The lists show where the file is and what type it is, whatever the request's filter says; they
+// stay focusable, so Up and Down pass through every field, and hold nothing else to choose.
+void EnterPropertiesMode(HWND dialog, const OPENFILENAMEW& request, const PathParts& parts) {
   SetWindowTextW(dialog, request.lpstrTitle != nullptr ? request.lpstrTitle : u"Properties");
   SetSoftKey(dialog, IDOK, IDOK, IDS_DONE);
   SendDlgItemMessageW(dialog, IDC_SAVE_NAME, EM_SETREADONLY, TRUE, 0);
-  for (UINT list : {IDC_SAVE_FOLDER, IDC_SAVE_TYPE, IDC_SAVE_LOCATION}) EnableWindow(GetDlgItem(dialog, list), FALSE);
+  ShowOnly(dialog, IDC_SAVE_FOLDER, ShownFolder(parts.folder));
+  ShowOnly(dialog, IDC_SAVE_LOCATION, EntryText(dialog, IDC_SAVE_LOCATION, Selection(dialog, IDC_SAVE_LOCATION)));
+  ShowOnly(dialog, IDC_SAVE_TYPE, FileTypeDescription(parts.extension));
   if (request.lpstrFile == nullptr || !ShowFileProperties(dialog, request.lpstrFile, OnAnyCard(request.lpstrFile))) {
     return;
   }
@@ -177,6 +202,9 @@ void Initialise(HWND dialog, OPENFILENAMEW* request) {
   }
   state.labelFont.Reset(CreateBoldUiFont());
   StretchDialogControls(dialog, state.labelFont.Get());
+  // The encoding's label has an id of its own, to be hidden for a PDF, and is bold as the others.
+  SendDlgItemMessageW(dialog, IDC_PROP_ENCODING_LABEL, WM_SETFONT, reinterpret_cast<WPARAM>(state.labelFont.Get()),
+                      TRUE);
 
   const PathParts parts = SplitPath(request->lpstrFile != nullptr ? request->lpstrFile : u"");
   SetDlgItemTextW(dialog, IDC_SAVE_NAME, parts.name.c_str());
@@ -186,7 +214,7 @@ void Initialise(HWND dialog, OPENFILENAMEW* request) {
   const LRESULT location = FillLocations(dialog, parts.folder);
   FillFolders(dialog, parts.folder, LocationDocuments(location));
   FillTypes(dialog, *request, extension);
-  if (request->Flags & OFN_PROPERTIESMODE) EnterPropertiesMode(dialog, *request);
+  if (request->Flags & OFN_PROPERTIESMODE) EnterPropertiesMode(dialog, *request, parts);
   SetFocus(GetDlgItem(dialog, IDC_SAVE_NAME));
 }
 
@@ -241,11 +269,29 @@ void End(HWND dialog, INT_PTR result) {
   EndDialog(dialog, result);
 }
 
+// Why the typed name cannot name a file in the chosen folder, or null when it can: it must not be
+// empty, name the folder itself or its parent, or lead into another folder.
+const WCHAR* NameRefusal(HWND dialog) {
+  WCHAR name[kNameCapacity] = {};
+  GetDlgItemTextW(dialog, IDC_SAVE_NAME, name, kNameCapacity);
+  const std::u16string_view typed = name;
+  if (typed.find_first_not_of(u" \t") == std::u16string_view::npos) return u"Please type a name for the file.";
+  if (typed == u"." || typed == u".." || typed.find_first_of(u"/\\") != std::u16string_view::npos) {
+    return u"A file name cannot contain / or \\, and cannot be . or ..";
+  }
+  return nullptr;
+}
+
 // Ends the dialog with the composed path, unless the user keeps it open. A path that does not fit
 // the caller's buffer is refused in save mode; in properties mode the buffer then stays as it was.
 void Save(HWND dialog) {
   OPENFILENAMEW& request = *State().request;
   const bool properties = (request.Flags & OFN_PROPERTIESMODE) != 0;
+  if (const WCHAR* refusal = properties ? nullptr : NameRefusal(dialog); refusal != nullptr) {
+    MessageBoxW(dialog, refusal, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, IDC_SAVE_NAME));
+    return;
+  }
   const ComposedPath composed = Compose(dialog, request);
   const bool fits = request.lpstrFile != nullptr && composed.path.size() < request.nMaxFile;
   if (!fits && !properties) {
@@ -266,7 +312,8 @@ void Save(HWND dialog) {
       !ApplyFileAttributes(dialog, request.lpstrFile)) {
     return;
   }
-  if (fits) {
+  // Properties leave the request naming the file they showed.
+  if (fits && !properties) {
     composed.path.copy(request.lpstrFile, composed.path.size());
     request.lpstrFile[composed.path.size()] = u'\0';
     request.nFilterIndex = composed.filterIndex;

@@ -1,7 +1,11 @@
 #include "document/DocumentFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -27,6 +31,19 @@ DocumentFileKind CheckDocumentFile(const char* documentPath) {
   if (S_ISFIFO(st.st_mode)) return DocumentFileKind::Pipe;
   if (S_ISSOCK(st.st_mode)) return DocumentFileKind::Socket;
   return DocumentFileKind::Device;
+}
+
+std::string FileSystemReason(const char* documentPath) {
+  const std::optional<std::string> native = NativeOf(NarrowToWide(documentPath, -1));
+  if (!native) return std::strerror(ENOENT);
+  const int file = ::open(native->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (file < 0) return std::strerror(errno);
+  ::close(file);
+  return {};
+}
+
+std::u16string WithPath(std::u16string_view message, const char* documentPath) {
+  return std::u16string(message) + u"\r\n" + NarrowToWide(documentPath != nullptr ? documentPath : "", -1);
 }
 
 const char16_t* RefusalMessage(DocumentFileKind kind) {

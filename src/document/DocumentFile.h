@@ -27,6 +27,13 @@ std::optional<std::string> NativeOf(std::u16string_view wide);
 // The kind of the file at a narrow path (ANSI code page), links followed.
 DocumentFileKind CheckDocumentFile(const char* documentPath);
 
+// Why the system cannot open the file at a narrow path for reading (its words, as strerror gives
+// them), or empty when it can.
+std::string FileSystemReason(const char* documentPath);
+
+// `message` (a source's or the viewer's words) followed by the document's path on a line of its own.
+std::u16string WithPath(std::u16string_view message, const char* documentPath);
+
 // The message that refuses a file of `kind` as a document: "Can't open the file" and why, as the
 // plain-text source words its own; null for a regular or missing file.
 const char16_t* RefusalMessage(DocumentFileKind kind);

@@ -20,6 +20,7 @@
 #include "document/CacheOfPos.h"
 #include "document/SourceErrors.h"
 #include "document/TextBufor.h"
+#include "document/TextExport.h"
 #include "layout/LineFitting.h"
 #include "layout/MyString.h"
 #include "platform/types.h"
@@ -73,7 +74,8 @@ class CFormat_General {
   virtual int OnPaginationDone();
   [[nodiscard]] virtual int Open(const CMyString& path) = 0;
   virtual int SaveCache(int flag) = 0;
-  [[nodiscard]] virtual int ExportText(const WCHAR* path) = 0;
+  // Saves the document's text at `path` (TextExport.h): the old file stays whole on failure.
+  [[nodiscard]] virtual ExportResult ExportText(const WCHAR* path) = 0;
   virtual void SetConsumed(int count);
   // The document's running heads and feet, which "Ignore Line Breaks" passes over (LineFitting.h);
   // null when it has none. The paginations, the layout and the search all read these.

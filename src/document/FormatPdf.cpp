@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/CacheFile.h"
+#include "document/DocumentFile.h"
 #include "document/PdfPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -16,19 +17,8 @@ constexpr int kRunningHeadSamplePages = 24;
 
 std::string Narrow(const CMyString& text) { return text.Text() != nullptr ? std::string(text.Text()) : std::string(); }
 
-struct ExportTarget {
-  HANDLE file;
-  bool failed = false;
-};
-
 void WriteToFile(void* stream, const char* text, int length) {
-  auto* target = static_cast<ExportTarget*>(stream);
-  DWORD written = 0;
-  if (target->failed) return;
-  if (!WriteFile(target->file, text, static_cast<DWORD>(length), &written, nullptr) ||
-      written != static_cast<DWORD>(length)) {
-    target->failed = true;
-  }
+  static_cast<TextExportFile*>(stream)->Write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 }  // namespace
@@ -371,14 +361,12 @@ const RunningLines& CFormat_PDF::FoundRunningHeads() {
   return *runningHeads_;
 }
 
-int CFormat_PDF::ExportText(const WCHAR* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kFileNotOpened;
-  ExportTarget target{file};
+ExportResult CFormat_PDF::ExportText(const WCHAR* path) {
+  const std::optional<std::string> native = NativeOf(path != nullptr ? std::u16string_view(path) : u"");
+  if (!native) return {kFileNotOpened, "the name cannot be a file name"};
+  TextExportFile file(*native);
   FollowXrefRebuild();
-  const bool extracted = ExtractPdfText(*document_, 1, pdfPageCount_, &WriteToFile, &target);
-  const bool closed = CloseHandle(file) != FALSE;
-  if (!extracted) return kOutOfMemory;
-  // A text that could not be written whole is a failure, not a saved file.
-  return target.failed || !closed ? kWriteFailed : 0;
+  if (!ExtractPdfText(*document_, 1, pdfPageCount_, &WriteToFile, &file))
+    return {kOutOfMemory, "the text cannot be extracted"};
+  return file.Commit();
 }

@@ -75,7 +75,7 @@ class CFormat_PDF final : public CFormat_General {
   [[nodiscard]] int Open(const CMyString&) override { return 0; }
   int SaveCache(int flag) override;
   std::optional<PageMapEntry> ReadingPlace() override;
-  [[nodiscard]] int ExportText(const WCHAR* path) override;
+  [[nodiscard]] ExportResult ExportText(const WCHAR* path) override;
 
   const RunningLines* RunningHeads() override;
   std::u16string Title() const override { return title_; }

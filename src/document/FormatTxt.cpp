@@ -8,6 +8,7 @@
 #include "document/DocumentFile.h"
 #include "document/SourceErrors.h"
 #include "document/TextPagination.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -17,11 +18,15 @@ namespace {
 // The bytes looked at to find the encoding of a text.
 constexpr int kDetectionBytes = 64 << 10;
 
-void ShowFileError(HWND owner, const char16_t* what) {
+// `what` failed on the file at `path`: the message says why, in the system's words when they are
+// known, and names the file.
+void ShowFileError(HWND owner, const char16_t* what, const char* path) {
   // An all-ones last error means the device handed back an invalid handle.
-  const std::u16string reason = GetLastError() == 0xFFFFFFFF ? u"Invalid handle returned" : u"Unknown error";
-  const std::u16string text = std::u16string(what) + u"\r\n" + reason;
-  MessageBoxW(owner, text.c_str(), u"Error", MB_ICONERROR);
+  const bool invalidHandle = GetLastError() == 0xFFFFFFFF;
+  const std::string system = invalidHandle ? std::string() : FileSystemReason(path);
+  const std::u16string reason =
+      invalidHandle ? u"Invalid handle returned" : system.empty() ? u"Unknown error" : AnsiToWide(system);
+  MessageBoxW(owner, WithPath(std::u16string(what) + u"\r\n" + reason, path).c_str(), u"Error", MB_ICONERROR);
 }
 
 }  // namespace
@@ -41,20 +46,20 @@ int CFormat_TXT::Open(const CMyString& path) {
                                     : CreateFileW(widePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    ShowFileError(window, u"Can't open the file");
+    ShowFileError(window, u"Can't open the file", path.Text());
     return kFileNotOpened;
   }
   DWORD sizeHigh = 0;
   const DWORD sizeLow = GetFileSize(file, &sizeHigh);
   if (sizeLow == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
     CloseHandle(file);
-    ShowFileError(window, u"Can't get file info");
+    ShowFileError(window, u"Can't get file info", path.Text());
     return kFileSizeUnknown;
   }
   // Positions are 32-bit: a larger text would wrap them, so it is refused whole.
   if ((std::int64_t{sizeHigh} << 32 | sizeLow) > kMaxTextBytes) {
     CloseHandle(file);
-    MessageBoxW(window, kTextTooLargeMessage, u"Error", MB_ICONERROR);
+    MessageBoxW(window, WithPath(kTextTooLargeMessage, path.Text()).c_str(), u"Error", MB_ICONERROR);
     return kDocumentTooLarge;
   }
   StopWorker();
@@ -100,6 +105,13 @@ std::optional<PageMapEntry> CFormat_TXT::ReadingPlace() {
   if (std::optional<PageMapEntry> shown = CFormat_General::ReadingPlace()) return shown;
   // A screen read ahead of the map starts where the last screen read did.
   return PageMapEntry{readPosition_, 0, 0};
+}
+
+ExportResult CFormat_TXT::ExportText(const WCHAR* path) {
+  const std::optional<std::string> source = NativeOf(NarrowToWide(path_.Text(), -1));
+  const std::optional<std::string> target = NativeOf(path != nullptr ? std::u16string_view(path) : u"");
+  if (!source || !target) return {kFileNotOpened, "the name cannot be a file name"};
+  return ExportTextAsUtf8(*source, encoding_, *target);
 }
 
 void CFormat_TXT::ReadAt(int position, int length, CTextBufor& out) {

@@ -23,7 +23,7 @@ class CFormat_TXT final : public CFormat_General {
   int OnPaginationDone() override;
   [[nodiscard]] int Open(const CMyString& path) override;
   int SaveCache(int flag) override;
-  [[nodiscard]] int ExportText(const WCHAR*) override { return 0; }
+  [[nodiscard]] ExportResult ExportText(const WCHAR* path) override;
   void SetConsumed(int count) override;
   std::string EncodingChoice() const override { return encodingChoice_; }
   void RepaginateAtPlace() override;

@@ -152,6 +152,22 @@ void CRecentMenu::Clear() {
   attached_ = false;
 }
 
+void CRecent::Remove(std::int32_t index) {
+  if (index < 0 || index >= count_) return;
+  for (std::int32_t k = index; k + 1 < count_; ++k) items_[k] = items_[k + 1];
+  --count_;
+}
+
+void CRecentMenu::RemoveDocument(std::int32_t index) {
+  list_.Remove(index);
+  list_.Save();
+  if (list_.GetCount() > 0) {
+    BuildPopup();
+  } else {
+    DestroyPopup();
+  }
+}
+
 void CRecentMenu::BuildPopup() {
   DestroyPopup();
   popup_ = CreatePopupMenu();

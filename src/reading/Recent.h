@@ -41,6 +41,8 @@ class CRecent {
   // read so far stay). Stops at the first slot with an empty name or location.
   std::int32_t Load();
   void Clear() { count_ = 0; }
+  // Takes entry `index` out; the later ones move up.
+  void Remove(std::int32_t index);
 
   // Empty for an index outside the list.
   CMyString GetName(std::int32_t index) const;
@@ -71,6 +73,8 @@ class CRecentMenu {
   std::int32_t Save() const { return list_.Save(); }
   // Empties the list and destroys the pop-up; the registry keeps the old entries until saved.
   void Clear();
+  // Remove, Save, then the pop-up again (none when the list is empty: take it out of any menu first).
+  void RemoveDocument(std::int32_t index);
 
   CMyString GetName(std::int32_t index) const { return list_.GetName(index); }
   CMyString GetLocation(std::int32_t index) const { return list_.GetLocation(index); }

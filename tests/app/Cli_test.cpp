@@ -82,6 +82,17 @@ TEST_F(CliTest, WithoutADisplayTheWindowRefusesAndPointsToHeadless) {
   EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
 }
 
+// A screenshot that cannot be written fails the run and says why.
+TEST_F(CliTest, ScreenshotThatCannotBeWrittenSaysWhy) {
+  const fs::path shot = Files() / "missing" / "shot.png";
+  const Outcome outcome = Run({"--headless", "--screenshot", shot.string(), WriteBook("book.txt", 20).string()});
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+  EXPECT_NE(
+      outcome.output.find("folian: cannot write the screenshot " + shot.string() + ": No such file or directory\n"),
+      std::string::npos)
+      << outcome.output;
+}
+
 TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
   const fs::path book = WriteBook("book.txt", 400);
   const fs::path shot = Files() / "shot.png";

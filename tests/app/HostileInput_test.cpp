@@ -108,7 +108,7 @@ class HostileDocumentTest : public HostileInputTest {
   }
 };
 
-constexpr const char* kCannotOpen = "Can't open the file\r\nUnknown error";
+constexpr const char* kCannotOpen = "Can't open the file\r\nNo such file or directory";
 
 const DocumentCase kDocumentCases[] = {
     {"a newline in the path", [](HostileDocumentTest& t) { return t.Text("line\nbreak.txt"); }, 0, nullptr, nullptr,
@@ -126,12 +126,13 @@ const DocumentCase kDocumentCases[] = {
     {"/dev/urandom", [](HostileDocumentTest&) { return fs::path("/dev/urandom"); }, 3, "it is a device, not a document",
      "Error", "Can't open the file\r\nIt is a device, not a document."},
     {"a symbolic link loop", [](HostileDocumentTest& t) { return t.Loop(); }, 3, "Too many levels of symbolic links",
-     "Error", kCannotOpen},
+     "Error", "Can't open the file\r\nToo many levels of symbolic links"},
     {"an empty PDF", [](HostileDocumentTest& t) { return t.Raw("empty.pdf", ""); }, 4, "the PDF document is damaged",
-     "File Open Error", "Unable to open or parce the document."},
+     "File Open Error", "Unable to open or parce the document.\r\nThe document is damaged or is not a PDF document."},
     {"a PDF header and garbage",
      [](HostileDocumentTest& t) { return t.Raw("garbage.pdf", "%PDF-1.7\n\x01\xFF garbage \x80\x81\n%%EOF\n"); }, 4,
-     "the PDF document is damaged", "File Open Error", "Unable to open or parce the document."},
+     "the PDF document is damaged", "File Open Error",
+     "Unable to open or parce the document.\r\nThe document is damaged or is not a PDF document."},
     {"a text of 2 GiB", [](HostileDocumentTest& t) { return t.Huge("huge.txt", off_t{1} << 31); }, 3,
      "a text document must be smaller than 2 GiB", "Error",
      "Can't open the file\r\nA text document must be smaller than 2 GiB."},
@@ -178,7 +179,8 @@ TEST_F(HostileDocumentTest, ViewerOpensAnotherDocumentAfterEachRefusal) {
       EXPECT_NE(result, 0);
       EXPECT_EQ(Document(), nullptr);
       ASSERT_EQ(MessageBoxes().size(), 1U);
-      EXPECT_EQ(Utf8(MessageBoxes().front().text), c.message);
+      // The message names the document on its last line.
+      EXPECT_EQ(Utf8(MessageBoxes().front().text), c.message + std::string("\r\n") + document.string());
       EXPECT_EQ(Utf8(MessageBoxes().front().caption), c.caption);
     } else {
       EXPECT_EQ(result, 0);
@@ -216,12 +218,12 @@ class UnprivilegedTest : public HostileInputTest {
       fs::permissions(folder, fs::perms::all);
     }
   }
-  Outcome RunUnprivileged(const std::vector<std::string>& arguments) {
-    Viewer viewer(arguments,
-                  {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
-                   {"XDG_RUNTIME_DIR", runtime_.Path().string()},
-                   {"XDG_CACHE_HOME", cacheHome_.Path().string()}},
-                  Files() / "output.log", launcher_);
+  Outcome RunUnprivileged(const std::vector<std::string>& arguments, const EnvChanges& extra = {}) {
+    EnvChanges changes{{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
+                       {"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                       {"XDG_CACHE_HOME", cacheHome_.Path().string()}};
+    changes.insert(changes.end(), extra.begin(), extra.end());
+    Viewer viewer(arguments, changes, Files() / "output.log", launcher_);
     const int code = viewer.Wait(120s);
     return {code, viewer.Output()};
   }
@@ -237,7 +239,9 @@ TEST_F(UnprivilegedTest, FileWithoutReadPermissionIsRefused) {
   EXPECT_EQ(outcome.exitCode, 3) << outcome.output;
   EXPECT_NE(outcome.output.find("folian: cannot open " + document.string() + ": Permission denied"), std::string::npos)
       << outcome.output;
-  EXPECT_EQ(Count(outcome.output, BoxLine("Error", kCannotOpen)), 1U) << outcome.output;
+  EXPECT_EQ(Count(outcome.output, BoxLine("Error", "Can't open the file\r\nPermission denied\r\n" + document.string())),
+            1U)
+      << outcome.output;
 }
 
 // A document in a folder its reader may not write to: it opens, and its cache file goes to the
@@ -375,6 +379,91 @@ TEST_F(HostileInputTest, PdfTruncatedWhilePaginatingLeavesAUsableViewer) {
   ASSERT_EQ(App().LoadDocument(CMyString(other.c_str())), 0);
   ASSERT_TRUE(WaitForPagination());
   EXPECT_GT(Document()->pageCount.load(), 1);
+}
+
+// Save As Text from the menu (File, Save As Text, Save) of a headless run; the text of a document
+// outside the documents folder is proposed as novel.txt in it, and the overwrite question answered
+// Yes.
+constexpr const char* kSaveAsTextKeys = "wait=pagination,F2,1,2,F1";
+
+fs::path WriteNovel(const fs::path& path) {
+  PdfWriter writer;
+  writer.AddPages(GeneratePages(3, 40));
+  writer.Write(path);
+  return path;
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A folder the user may not write to: the old text stays whole, the reason is given and the
+// headless run fails.
+TEST_F(UnprivilegedTest, SaveAsTextIntoAFolderWithoutWritePermissionKeepsTheOldFile) {
+  const fs::path docs = Files() / "docs";
+  fs::create_directories(docs);
+  std::ofstream(docs / "novel.txt") << "The old text.\n";
+  const fs::path novel = WriteNovel(Files() / "novel.pdf");
+  fs::permissions(docs, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const Outcome outcome = RunUnprivileged({"--headless", "--keys", kSaveAsTextKeys, novel.string()},
+                                          {{"XDG_DOCUMENTS_DIR", docs.string()}});
+  fs::permissions(docs, fs::perms::owner_all);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
+  EXPECT_EQ(
+      Count(outcome.output, "folian: cannot save the text " + (docs / "novel.txt").string() + ": Permission denied\n"),
+      1U)
+      << outcome.output;
+  EXPECT_EQ(Count(outcome.output, BoxLine("Error", "Unable to save the text file.\r\nPermission denied")), 1U)
+      << outcome.output;
+  EXPECT_EQ(ReadWhole(docs / "novel.txt"), "The old text.\n");
+  EXPECT_EQ(FolderNames(docs), std::vector<std::string>{"novel.txt"});
+}
+
+// A full disk: the documents folder is a small file system (mounted in a namespace of the run's
+// own, skipped where none can be made), filled before the viewer starts. The old text stays
+// whole, no temporary file is left, the reason is given and the headless run fails.
+TEST_F(HostileInputTest, SaveAsTextOnAFullDiskKeepsTheOldFile) {
+  constexpr const char* kUnshare = "/usr/bin/unshare";
+  if (!fs::exists(kUnshare)) GTEST_SKIP() << "no " << kUnshare;
+  const fs::path docs = Files() / "docs";
+  fs::create_directories(docs);
+  const fs::path old = WriteText("old.txt", "The old text.\n");
+  const fs::path novel = WriteNovel(Files() / "novel.pdf");
+  // The shell only runs the mount and the checks that must see the file system before it goes;
+  // the paths are its arguments.
+  const std::vector<std::string> launcher{
+      kUnshare,
+      "--mount",
+      "--map-root-user",
+      "/bin/sh",
+      "-c",
+      "docs=$1; old=$2; shift 2; mount -t tmpfs -o size=64k tmpfs \"$docs\" || exit 77; "
+      "cp \"$old\" \"$docs/novel.txt\" || exit 77; cat /dev/zero > \"$docs/filler\" 2>/dev/null; "
+      "\"$@\"; status=$?; cmp -s \"$old\" \"$docs/novel.txt\" && echo 'check: the old text is whole'; "
+      "echo \"check: left $(ls -A \"$docs\" | tr '\\n' ' ')\"; exit $status",
+      "sh",
+      docs.string(),
+      old.string()};
+  Viewer viewer({"--headless", "--keys", kSaveAsTextKeys, novel.string()},
+                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
+                 {"XDG_RUNTIME_DIR", runtime_.Path().string()},
+                 {"XDG_CACHE_HOME", cacheHome_.Path().string()},
+                 {"XDG_DOCUMENTS_DIR", docs.string()}},
+                Files() / "output.log", launcher);
+  const int code = viewer.Wait(120s);
+  const std::string output = viewer.Output();
+  if (code == 77) GTEST_SKIP() << "no small file system can be mounted here: " << output;
+  EXPECT_EQ(code, 1) << output;
+  EXPECT_EQ(
+      Count(output, "folian: cannot save the text " + (docs / "novel.txt").string() + ": No space left on device\n"),
+      1U)
+      << output;
+  EXPECT_EQ(Count(output, BoxLine("Error", "Unable to save the text file.\r\nNo space left on device")), 1U) << output;
+  EXPECT_EQ(Count(output, "check: the old text is whole"), 1U) << output;
+  EXPECT_EQ(Count(output, "check: left filler novel.txt \n"), 1U) << output;
 }
 
 }  // namespace

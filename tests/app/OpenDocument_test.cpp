@@ -62,7 +62,10 @@ TEST_F(OpenDocumentTest, OpenErrorsLeaveNoDocumentAndSayWhy) {
     ASSERT_EQ(MessageBoxes().size(), 1U) << test.path;
     if (test.caption != nullptr) {
       EXPECT_EQ(MessageBoxes()[0].caption, test.caption);
-      EXPECT_EQ(MessageBoxes()[0].text, u"Unable to open or parce the document.");
+      EXPECT_EQ(MessageBoxes()[0].text,
+                u"Unable to open or parce the document.\r\nThe document is damaged or is not a "
+                u"PDF document.\r\n" +
+                    test.path.u16string());
     }
   }
   if (::geteuid() != 0) {
@@ -220,11 +223,14 @@ TEST_F(OpenDocumentTest, RecentKeepsTheLastFourNewestFirst) {
   EXPECT_EQ(RecentValue(u"Name0"), std::string("book4.txt") + '\0');
   EXPECT_EQ(RecentValue(u"Location3"), books[1].string() + '\0');
 
-  // A missing document chosen from the list reports the error and stays in it.
+  // A missing document chosen from the list is reported; the open one stays, and so does the
+  // entry when the user keeps it.
   std::filesystem::remove(books[2]);
   MessageBoxes().clear();
+  headless::Backend().AnswerNextMessageBox(IDNO);
   Command(IDM_RECENT_FIRST + 2);
-  EXPECT_EQ(Document(), nullptr);
+  ASSERT_NE(Document(), nullptr);
+  EXPECT_STREQ(App().DocumentPath.Text(), books[4].c_str());
   EXPECT_EQ(MessageBoxes().size(), 1U);
   EXPECT_EQ(App().RecentMenu.GetCount(), 4);
   EXPECT_STREQ(App().RecentMenu.GetLocation(2).Text(), books[2].c_str());
@@ -327,6 +333,35 @@ TEST_F(OpenDocumentTest, HandedOverPathOpensInTheRunningViewer) {
   headless::PumpUntilIdle();
   EXPECT_STREQ(App().DocumentPath.Text(), second.c_str());
   ASSERT_NE(Document(), nullptr);
+}
+
+// A recent document moved or deleted since: the book being read stays open, the message names the
+// missing file and why, and the entry goes when the user says Yes.
+TEST_F(OpenDocumentTest, RecentEntryOfAMissingDocumentKeepsTheOpenBook) {
+  const struct {
+    int answer;
+    int entriesLeft;
+  } cases[] = {{IDNO, 2}, {IDYES, 1}};
+  const std::filesystem::path reading = WriteBook("reading.txt", 300);
+  const std::filesystem::path moved = WriteBook("moved.txt", 30);
+  ASSERT_TRUE(Start(moved));
+  ASSERT_EQ(Open(reading), 0);
+  std::filesystem::remove(moved);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    MessageBoxes().clear();
+    headless::Backend().AnswerNextMessageBox(c.answer);
+    EXPECT_EQ(App().OpenRecent(1), kFileNotOpened);
+    ASSERT_NE(Document(), nullptr);
+    EXPECT_STREQ(App().DocumentPath.Text(), reading.c_str());
+    ASSERT_EQ(MessageBoxes().size(), 1U);
+    EXPECT_EQ(MessageBoxes()[0].caption, u"Recent");
+    EXPECT_EQ(MessageBoxes()[0].text, u"The document cannot be found:\r\n" + moved.u16string() +
+                                          u"\r\nNo such file or directory\r\nRemove it from the Recent list?");
+    EXPECT_EQ(App().RecentMenu.GetCount(), c.entriesLeft);
+    EXPECT_EQ(GetMenuItemCount(App().RecentMenu.GetPopup()), c.entriesLeft + 2);
+  }
+  EXPECT_EQ(RecentValue(u"Location1"), std::string(1, '\0'));
 }
 
 }  // namespace

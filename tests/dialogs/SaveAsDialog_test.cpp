@@ -177,10 +177,14 @@ TEST_F(SaveAsDialogTest, OffersToCreateTheFolderOfAnotherCard) {
   }
 }
 
-TEST_F(SaveAsDialogTest, EmptyNameLeavesOnlyTheExtension) {
+// An empty name would make a hidden ".txt": it is refused and the dialog stays open.
+TEST_F(SaveAsDialogTest, EmptyNameIsRefused) {
   Request request(Documents() / "a.pdf");
-  EXPECT_TRUE(Run(request, {VK_TBACK, VK_TSOFT1}));
-  EXPECT_EQ(request.File(), Documents() / ".txt");
+  EXPECT_FALSE(Run(request, {VK_TBACK, VK_TSOFT1, VK_TSOFT2}));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, u"Please type a name for the file.");
+  EXPECT_EQ(Boxes()[0].caption, u"Save As");
+  EXPECT_FALSE(fs::exists(Documents() / ".txt"));
 }
 
 TEST_F(SaveAsDialogTest, RefusesAPathLongerThanTheBuffer) {
@@ -213,7 +217,9 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
   struct Case {
     fs::path file;
     bool removable;
-  } cases[] = {{Documents() / "Books/book.pdf", false}, {Card() / "Documents/Books/book.pdf", true}};
+    std::u16string folder, location;
+  } cases[] = {{Documents() / "Books/book.pdf", false, u"~/Documents/Books", u"Main Memory"},
+               {Card() / "Documents/Books/book.pdf", true, (Card() / "Documents/Books").u16string(), u"Storage Card"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.string());
     std::ofstream(c.file) << std::string(1536, 'x');
@@ -221,15 +227,19 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
 
-    // Down reaches Read-only, then Hidden; the action key turns each on.
+    // Down passes the name, the place, the type and the four times to Read-only, then Hidden; the
+    // action key turns each on.
     Request request(c.file, true);
-    EXPECT_TRUE(Run(request, {VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN, VK_TSOFT1}, true));
+    std::vector<UINT> keys(8, VK_DOWN);
+    keys.insert(keys.end(), {VK_RETURN, VK_DOWN, VK_RETURN, VK_TSOFT1});
+    EXPECT_TRUE(Run(request, keys, true));
     EXPECT_EQ(title_, u"File Properties");
     EXPECT_EQ(captions_, (std::vector<std::u16string>{u"Done", u"Cancel"}));
     EXPECT_EQ(Control(shown_, IDC_SAVE_NAME).text, u"book");
-    EXPECT_FALSE(Control(shown_, IDC_SAVE_FOLDER).enabled);
-    EXPECT_FALSE(Control(shown_, IDC_SAVE_LOCATION).enabled);
-    EXPECT_FALSE(Control(shown_, IDC_SAVE_TYPE).enabled);
+    // The lists show the file's own place and type, and nothing else to choose.
+    EXPECT_EQ(Control(shown_, IDC_SAVE_FOLDER).text, c.folder);
+    EXPECT_EQ(Control(shown_, IDC_SAVE_LOCATION).text, c.location);
+    EXPECT_EQ(Control(shown_, IDC_SAVE_TYPE).text, u"Adobe PDF (*.PDF)");
     EXPECT_EQ(Control(shown_, IDC_PROP_SIZE).text, u"1.5 KB");
     EXPECT_EQ(Control(shown_, IDC_PROP_CREATED).text, FormatFileTime(data.ftCreationTime));
     EXPECT_EQ(Control(shown_, IDC_PROP_ACCESSED).text, FormatFileTime(data.ftLastAccessTime));
@@ -248,7 +258,9 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
 
     // The boxes show what the file keeps; turning Read-only off gives the owner write permission back.
     Request again(c.file, true);
-    EXPECT_TRUE(Run(again, {VK_DOWN, VK_RETURN, VK_TSOFT1}, true));
+    keys.assign(8, VK_DOWN);
+    keys.insert(keys.end(), {VK_RETURN, VK_TSOFT1});
+    EXPECT_TRUE(Run(again, keys, true));
     EXPECT_TRUE(Control(shown_, IDC_ATTR_READONLY).checked);
     EXPECT_TRUE(Control(shown_, IDC_ATTR_HIDDEN).checked);
     EXPECT_EQ(GetFileAttributesW(path.c_str()), FILE_ATTRIBUTE_HIDDEN);
@@ -257,10 +269,11 @@ TEST_F(SaveAsDialogTest, PropertiesShowSizeDatesAndAttributesAndChangeThem) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-// On the 240x320 screen the properties reach far below the dialog's window. Each Down brings the
-// box it focuses into view, drawn with its focus, so the action key never changes an attribute
-// unseen; the indicator at the right edge runs down with the focus and back up when it wraps.
-TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
+// On the 240x320 screen the properties reach far below the dialog's window. Down reaches every
+// field in turn and brings it into view, a box drawn with its focus, so the action key never
+// changes an attribute unseen; the indicator at the right edge runs down with the focus and back
+// up when it wraps.
+TEST_F(SaveAsDialogTest, PropertiesScrollEveryFieldIntoView) {
   ASSERT_EQ(device().Profile().screenWidth, 240);
   ASSERT_EQ(device().Profile().screenHeight, 320);
   const fs::path file = Documents() / "Books/book.pdf";
@@ -295,7 +308,15 @@ TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
   };
   const auto shown = [] { return headless::TopDialog() != nullptr; };
   std::vector<InputStep> steps{InputStep{0, u"", shown, {}, look}};
-  for (int i = 0; i < 5; ++i) {
+  // The name, the place and type, the four times, the four boxes a user may change, the nine that
+  // only show, then round to the name again.
+  const std::vector<int> order{IDC_SAVE_NAME,       IDC_SAVE_FOLDER,    IDC_SAVE_LOCATION,   IDC_SAVE_TYPE,
+                               IDC_PROP_SIZE,       IDC_PROP_CREATED,   IDC_PROP_ACCESSED,   IDC_PROP_WRITTEN,
+                               IDC_ATTR_READONLY,   IDC_ATTR_HIDDEN,    IDC_ATTR_SYSTEM,     IDC_ATTR_ARCHIVE,
+                               IDC_ATTR_REMOVABLE,  IDC_ATTR_TEMPORARY, IDC_ATTR_COMPRESSED, IDC_ATTR_ENCRYPTED,
+                               IDC_ATTR_OFFLINE,    IDC_ATTR_SPARSE,    IDC_ATTR_IN_ROM,     IDC_ATTR_ROM_MODULE,
+                               IDC_ATTR_ROM_STATIC, IDC_SAVE_NAME};
+  for (std::size_t i = 1; i < order.size(); ++i) {
     steps.push_back(InputStep{VK_DOWN, u"", shown, {}, {}});
     steps.push_back(InputStep{0, u"", shown, {}, look});
   }
@@ -305,9 +326,6 @@ TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
   EXPECT_FALSE(ShowPropertiesDialog(&request.ofn));
   EXPECT_TRUE(headless::Backend().Script().Empty());
 
-  // The name, then the four boxes a user may change, then round to the name again.
-  const std::vector<int> order{IDC_SAVE_NAME,   IDC_ATTR_READONLY, IDC_ATTR_HIDDEN,
-                               IDC_ATTR_SYSTEM, IDC_ATTR_ARCHIVE,  IDC_SAVE_NAME};
   ASSERT_EQ(sights.size(), order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
     SCOPED_TRACE(i);
@@ -316,7 +334,7 @@ TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
     EXPECT_GE(sight.focused.top, sight.client.top);
     EXPECT_LE(sight.focused.bottom, sight.client.bottom);
     EXPECT_GT(sight.focused.bottom, sight.focused.top);
-    if (sight.focus != static_cast<int>(IDC_SAVE_NAME)) {
+    if (sight.focus >= static_cast<int>(IDC_ATTR_READONLY)) {
       EXPECT_TRUE(sight.focusDrawn);
     }
     EXPECT_GE(sight.thumbTop, 0);
@@ -325,9 +343,10 @@ TEST_F(SaveAsDialogTest, PropertiesScrollTheFocusedBoxIntoView) {
     }
   }
   // The boxes lie below the first screenful: reaching the last one moved the thumb down.
-  EXPECT_GT(sights[4].thumbTop, sights[0].thumbTop);
-  EXPECT_EQ(sights[5].thumbTop, sights[0].thumbTop);
-  EXPECT_EQ(sights[5].focused.top, sights[0].focused.top);
+  const std::size_t last = order.size() - 1;
+  EXPECT_GT(sights[last - 1].thumbTop, sights[0].thumbTop);
+  EXPECT_EQ(sights[last].thumbTop, sights[0].thumbTop);
+  EXPECT_EQ(sights[last].focused.top, sights[0].focused.top);
 }
 
 TEST_F(SaveAsDialogTest, PropertiesOfAMissingFileShowOnlyThePlace) {

@@ -495,16 +495,21 @@ TEST_F(FormatPdfTest, ExportWritesTheTextOfEveryPage) {
   struct ExportCase {
     std::filesystem::path path;
     int result;
+    const char* reason;
   };
   const ExportCase cases[] = {
-      {Folder() / "out.txt", 0},
-      {Folder() / "missing" / "out.txt", kFileNotOpened},
-      {"/dev/full", kWriteFailed},  // created, but the text cannot be written whole
+      {Folder() / "out.txt", 0, ""},
+      {Folder() / "missing" / "out.txt", kFileNotOpened, "No such file or directory"},
+      // A device is never replaced by the text.
+      {"/dev/full", kFileNotOpened, "it is not a regular file"},
   };
   for (const ExportCase& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(source->ExportText(c.path.u16string().c_str()), c.result);
+    const ExportResult result = source->ExportText(c.path.u16string().c_str());
+    EXPECT_EQ(result.status, c.result);
+    EXPECT_EQ(result.reason, c.reason);
   }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_EQ(ReadWhole(Folder() / "out.txt"), PopplerText(pages));
 }
 
@@ -522,7 +527,7 @@ TEST_F(FormatPdfTest, Windows1252KeepsEveryCharacterOfItsCodePage) {
   ASSERT_TRUE(first && second);
   const std::string expected = *first + "\n" + *second + "\n\n\f";
   EXPECT_EQ(ScreenBytes(0), expected);
-  ASSERT_EQ(source->ExportText((Folder() / "dash.txt").u16string().c_str()), 0);
+  ASSERT_TRUE(source->ExportText((Folder() / "dash.txt").u16string().c_str()).Ok());
   EXPECT_EQ(ReadWhole(Folder() / "dash.txt"), expected);
 }
 

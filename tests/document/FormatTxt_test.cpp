@@ -374,7 +374,7 @@ TEST_F(FormatTxtTest, MissingFileIsReportedAndLeavesNoFileOpen) {
   EXPECT_EQ(source.Open(CMyString(missing.c_str())), kFileNotOpened);
   const auto& boxes = headless::Backend().MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"Can't open the file\r\nUnknown error");
+  EXPECT_EQ(boxes[0].text, u"Can't open the file\r\nNo such file or directory\r\n" + missing.u16string());
   EXPECT_EQ(boxes[0].caption, u"Error");
   EXPECT_EQ(boxes[0].type, 16u);
   EXPECT_EQ(boxes[0].owner, View());

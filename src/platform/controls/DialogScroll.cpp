@@ -7,6 +7,7 @@
 
 #include "ControlBase.h"
 #include "DialogState.h"
+#include "ShellWindows.h"
 #include "platform/colors.h"
 #include "platform/gdi.h"
 
@@ -33,13 +34,16 @@ Span SpanOf(const Window& dialog, const DialogState& state, const RECT& screenRe
   return Span{screenRect.top - dialog.rect.top + state.scrollY, screenRect.bottom - dialog.rect.top + state.scrollY};
 }
 
+// The dialog's soft-key bar is its child but no part of its content: it stays at the bottom.
+bool IsSoftKeyBar(HWND child) { return HasClass(child, kSoftKeyBarClass); }
+
 // The span of the dialog's visible controls.
 Span ControlsSpan(const Window& dialog, const DialogState& state) {
   Span controls{0, 0};
   bool first = true;
   for (HWND child : dialog.children) {
     const Window* window = Core().Find(child);
-    if (window == nullptr || !(window->style & WS_VISIBLE)) continue;
+    if (window == nullptr || !(window->style & WS_VISIBLE) || IsSoftKeyBar(child)) continue;
     const Span span = SpanOf(dialog, state, window->rect);
     controls = first ? span : Span{std::min(controls.top, span.top), std::max(controls.bottom, span.bottom)};
     first = false;
@@ -66,7 +70,7 @@ void ScrollTo(Window& dialog, DialogState& state, int scrollY) {
   const std::vector<HWND> children = dialog.children;
   for (HWND child : children) {
     const Window* window = Core().Find(child);
-    if (window == nullptr) continue;
+    if (window == nullptr || IsSoftKeyBar(child)) continue;
     SetWindowPos(child, nullptr, window->rect.left - dialog.rect.left, window->rect.top - dialog.rect.top - delta, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }

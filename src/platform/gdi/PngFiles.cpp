@@ -36,7 +36,7 @@ std::optional<Surface> ReadPng(const std::filesystem::path& path) {
   return surface;
 }
 
-bool WritePng(const std::filesystem::path& path, const Surface& surface) {
+bool WritePng(const std::filesystem::path& path, const Surface& surface, std::string* reason) {
   std::vector<png_byte> rgb;
   rgb.reserve(surface.Pixels().size() * 3);
   for (std::uint32_t pixel : surface.Pixels()) {
@@ -48,5 +48,7 @@ bool WritePng(const std::filesystem::path& path, const Surface& surface) {
   image->width = static_cast<png_uint_32>(surface.Width());
   image->height = static_cast<png_uint_32>(surface.Height());
   image->format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(image.get(), path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  if (png_image_write_to_file(image.get(), path.c_str(), 0, rgb.data(), 0, nullptr) != 0) return true;
+  if (reason != nullptr) *reason = image->message;
+  return false;
 }

@@ -103,8 +103,8 @@ HWND TopDialog();
 // passes. Returns whether `done` held.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 // The screen as it is now: one pixel (CLR_INVALID outside the screen), or the whole screen written
-// to a PNG file (false when it cannot be written).
+// to a PNG file (false when it cannot be written, with the reason in `reason` when given).
 COLORREF ScreenPixel(int x, int y);
-bool SaveScreenshot(const std::filesystem::path& path);
+bool SaveScreenshot(const std::filesystem::path& path, std::string* reason = nullptr);
 
 }  // namespace headless

@@ -12,6 +12,8 @@ COLORREF ScreenPixel(int x, int y) {
   return ToColor(screen.At(x, y));
 }
 
-bool SaveScreenshot(const std::filesystem::path& path) { return WritePng(path, inspection::Screen()); }
+bool SaveScreenshot(const std::filesystem::path& path, std::string* reason) {
+  return WritePng(path, inspection::Screen(), reason);
+}
 
 }  // namespace headless
