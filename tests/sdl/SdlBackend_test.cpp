@@ -6,10 +6,14 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/DialogTestModule.h"
+#include "platform/DesktopInput.h"
+#include "platform/DeviceCore.h"
 #include "platform/device.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
@@ -40,29 +44,27 @@ std::unique_ptr<Device> OpenDevice(const TempDir& config) {
   return std::make_unique<Device>(std::move(options));
 }
 
-// Presses the desktop's keys one after another, 300 ms apart, from SDL's timer thread, so each
-// key meets the state the one before it left.
-void PressKeysLater(std::vector<SDL_Keycode> keys) {
-  static std::vector<SDL_Keycode> pending;
-  pending = std::move(keys);
-  SDL_InitSubSystem(SDL_INIT_TIMER);
-  SDL_AddTimer(
-      300,
-      [](Uint32 interval, void*) -> Uint32 {
-        SDL_Event press{};
-        press.type = SDL_KEYDOWN;
-        press.key.keysym.sym = pending.front();
-        SDL_PushEvent(&press);
-        pending.erase(pending.begin());
-        return pending.empty() ? 0 : interval;
-      },
-      nullptr);
+// The desktop's keys the dialog test presses: each is pressed once the one before it has had its
+// effect (the dialog is up, its menu is open), never after a time.
+std::vector<SDL_Keycode> pendingKeys;
+
+void PressNextKey() {
+  if (pendingKeys.empty()) return;
+  SDL_Event press{};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = pendingKeys.front();
+  pendingKeys.erase(pendingKeys.begin());
+  SDL_PushEvent(&press);
 }
 
 INT_PTR DemoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
       if (!InitSoftKeyDialog(dialog, nullptr, dialogtest::kBar, 13, TRUE)) EndDialog(dialog, -10);
+      PressNextKey();
+      return TRUE;
+    case WM_INITMENUPOPUP:
+      PressNextKey();
       return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == 45106) EndDialog(dialog, LOWORD(wParam));
@@ -117,13 +119,68 @@ TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
   keys = nullptr;
   ASSERT_EQ(seen, std::vector<UINT>{VK_RIGHT});
 
-  // The X server draws in its own time: on a busy machine the picture may come late.
-  std::size_t colours = 0;
-  for (int i = 0; i < 100 && colours <= 2; ++i) {
-    device.Backend().WaitForInput(std::chrono::milliseconds(50));
-    colours = ColoursOnDisplay();
+  // A frame counted as presented is on the display: one more after the key shows the screen.
+  auto& backend = static_cast<SdlBackend&>(device.Backend());
+  const std::uint64_t before = backend.PresentedFrames();
+  device.Backend().WaitForInput(std::chrono::milliseconds(0));
+  ASSERT_GT(backend.PresentedFrames(), before);
+  EXPECT_GT(ColoursOnDisplay(), 2u) << "the X display shows the device screen, not a blank";
+}
+
+struct Delivered {
+  std::u16string dropped;
+  std::vector<std::pair<UINT, bool>> keysWithShift;
+};
+Delivered* delivered = nullptr;
+
+LRESULT RecordDropsAndKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (delivered != nullptr && message == WM_DROPFILES) {
+    const HDROP drop = reinterpret_cast<HDROP>(wParam);
+    std::u16string path(DragQueryFileW(drop, 0, nullptr, 0) + 1, u'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    DragFinish(drop);
+    delivered->dropped = path;
   }
-  EXPECT_GT(colours, 2u) << "the X display shows the device screen, not a blank";
+  if (delivered != nullptr && message == WM_KEYDOWN) {
+    delivered->keysWithShift.emplace_back(static_cast<UINT>(wParam), Device::Current().Core().ShiftDown());
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// A file dropped on the window reaches the program's main window as WM_DROPFILES with its path;
+// Shift+Space arrives as Space with Shift held, for the accelerators.
+TEST(SdlBackend, DroppedFileAndShiftSpaceReachTheMainWindow) {
+  TempDir config;
+  std::unique_ptr<Device> device = OpenDevice(config);
+  ASSERT_NE(device, nullptr);
+  Delivered seen;
+  delivered = &seen;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &RecordDropsAndKeys;
+  wc.lpszClassName = u"DROPS";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND hwnd = CreateWindowExW(0, u"DROPS", u"Drops", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  SetFocus(hwnd);
+
+  SDL_Event drop{};
+  drop.type = SDL_DROPFILE;
+  drop.drop.file = SDL_strdup("/home/reader/Bücher/Der Regen.txt");
+  ASSERT_EQ(SDL_PushEvent(&drop), 1);
+  SDL_Event press{};
+  press.type = SDL_KEYDOWN;
+  press.key.keysym.sym = SDLK_SPACE;
+  press.key.keysym.mod = KMOD_LSHIFT;
+  ASSERT_EQ(SDL_PushEvent(&press), 1);
+  MSG msg;
+  for (int i = 0; i < 100 && (seen.dropped.empty() || seen.keysWithShift.empty()); ++i) {
+    device->Backend().WaitForInput(std::chrono::milliseconds(10));
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  delivered = nullptr;
+  EXPECT_EQ(seen.dropped, u"/home/reader/Bücher/Der Regen.txt");
+  EXPECT_EQ(seen.keysWithShift, (std::vector<std::pair<UINT, bool>>{{VK_SPACE, true}}));
 }
 
 // The full-screen dialog with its soft keys and menu, driven by the desktop's keys: F2 opens the
@@ -134,7 +191,7 @@ TEST(SdlBackend, SoftKeyMenuOfAFullScreenDialog) {
   ASSERT_NE(device, nullptr);
   dialogtest::Module module;
   RegisterResources(nullptr, &module);
-  PressKeysLater({SDLK_F2, SDLK_2});
+  pendingKeys = {SDLK_F2, SDLK_2};
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &dialogtest::kDialog, nullptr, &DemoProc, 0), 45106);
 }
 
