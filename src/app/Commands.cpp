@@ -71,7 +71,9 @@ void StepDocumentFont(CFolianApp& app, int steps) {
   if (app.Document == nullptr) return;
   const int pixelsPerInch = GetDeviceCaps(ScopedDc(app.MainWindow).Get(), LOGPIXELSY);
   const LOGFONTW font = StepFontSize(app.Document->font, pixelsPerInch, steps);
-  if (font.lfHeight != app.Document->font.lfHeight) app.ChangeFont(font);
+  if (font.lfHeight == app.Document->font.lfHeight) return;
+  app.Document->ResumeAtPlaceShown();
+  app.ChangeFont(font);
 }
 
 // The direction bits of the find request for a direction of the search, and back.

@@ -66,6 +66,10 @@ class CFormat_General {
   // The text encoding the reader chose for the document ("" when none: it is detected), which the
   // cache file keeps; only plain text has one.
   virtual std::string EncodingChoice() const { return {}; }
+  // The next pagination ends on the screen holding the start of the screen shown now, rather than
+  // on the same screen number, while the reader stays where it starts. A PDF's pagination always
+  // does so.
+  virtual void ResumeAtPlaceShown() {}
 
   int UpdateMetrics();
   int ToggleShowPage();

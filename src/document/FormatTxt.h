@@ -26,6 +26,7 @@ class CFormat_TXT final : public CFormat_General {
   [[nodiscard]] int ExportText(const WCHAR*) override { return 0; }
   void SetConsumed(int count) override;
   std::string EncodingChoice() const override { return encodingChoice_; }
+  void ResumeAtPlaceShown() override;
 
   // The encoding the text is read in, and the one found when it was opened.
   const std::string& Encoding() const { return encoding_; }

@@ -34,21 +34,21 @@ void PlayInViewerLoop(const std::string& keys, std::vector<InputStep> after = {}
   }
 }
 
-// A step that notes the title strip of the dialog the keys opened and closes the dialog.
-InputStep NoteDialogAndClose(std::u16string& title, UINT closeKey) {
-  return InputStep{0, u"", {}, {}, [&title, closeKey] {
-                     title = headless::TitleText();
-                     headless::QueueInput({InputStep{closeKey, u"", {}, {}, {}}});
-                   }};
+// A step that notes the title strip of the dialog the keys opened.
+InputStep NoteTitle(std::u16string& title) {
+  return InputStep{0, u"", {}, {}, [&title] { title = headless::TitleText(); }};
 }
 
 class DesktopKeysTest : public AppTest {
  protected:
-  // A book of many screens, counted to the end, shown at screen `screen` (from 0).
-  void OpenBookAt(int screen) {
+  // A book of many screens, counted to the end.
+  void OpenBook() {
     ASSERT_TRUE(Start(WriteBook("book.txt", 600)));
     ASSERT_TRUE(WaitForPagination());
     ASSERT_GT(Document()->pageCount, 4);
+  }
+  static void ShowScreen(int screen) {
+    Command(IDM_FIRST_PAGE);
     for (int i = 0; i < screen; ++i) Command(IDM_NEXT_PAGE);
     ASSERT_EQ(Document()->currentPage, screen);
   }
@@ -74,9 +74,10 @@ TEST_F(DesktopKeysTest, PageKeysAndClicksTurnThePage) {
       {"Space", 0, 1}, {"Space,Space", 0, 2}, {"Shift+Space", 2, 1}, {"End", 1, -1},
       {"Home", 3, 0},  {"click-right", 0, 1}, {"click-left", 2, 1},
   };
+  OpenBook();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    OpenBookAt(c.from);
+    ShowScreen(c.from);
     const std::string keys(c.keys);
     if (keys.starts_with("click-")) {
       const RECT client = ViewProbe::Client();
@@ -88,7 +89,6 @@ TEST_F(DesktopKeysTest, PageKeysAndClicksTurnThePage) {
       PlayInViewerLoop(keys);
     }
     EXPECT_EQ(Document()->currentPage, c.to < 0 ? Document()->pageCount - 1 : c.to);
-    EndViewer();
   }
 }
 
@@ -102,19 +102,22 @@ TEST_F(DesktopKeysTest, FindFindNextAndOpenKeysRunTheirCommands) {
     UINT closeKey;
   };
   const Case cases[] = {
-      {"Ctrl+F", u"", u"Find", VK_TSOFT2},
-      {"F3", u"", u"Find", VK_TSOFT2},
-      {"F3", u"Line 300 ", nullptr, 0},
-      {"Ctrl+O", u"", u"Open", VK_TBACK},
+      {"Ctrl+F", u"", u"Find Next", VK_TSOFT2},
+      {"F3", u"", u"Find Next", VK_TSOFT2},
+      {"F3,wait=search", u"Line 300 ", nullptr, 0},
+      {"Ctrl+O", u"", u"Select [Any e-Book]", VK_TBACK},
   };
+  OpenBook();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    OpenBookAt(0);
-    std::u16string(c.searchText).copy(App().SearchText, SearchTextCapacity - 1);
+    ShowScreen(0);
+    App().SearchText[std::u16string(c.searchText).copy(App().SearchText, SearchTextCapacity - 1)] = u'\0';
     std::u16string title;
     std::vector<InputStep> after;
-    if (c.dialogTitle != nullptr) after.push_back(NoteDialogAndClose(title, c.closeKey));
-    after.push_back(InputStep{0, u"", [] { return !App().SearchRunning(); }, {}, {}});
+    if (c.dialogTitle != nullptr) {
+      after.push_back(NoteTitle(title));
+      after.push_back(Key(c.closeKey));
+    }
     PlayInViewerLoop(c.keys, std::move(after));
     if (c.dialogTitle != nullptr) {
       EXPECT_EQ(title, c.dialogTitle);
@@ -122,12 +125,11 @@ TEST_F(DesktopKeysTest, FindFindNextAndOpenKeysRunTheirCommands) {
     } else {
       EXPECT_GT(Document()->currentPage, 0) << "the match is on a later screen";
     }
-    EndViewer();
   }
 }
 
 TEST_F(DesktopKeysTest, ControlQEndsTheViewer) {
-  OpenBookAt(0);
+  OpenBook();
   HWND window = App().MainWindow;
   PlayInViewerLoop("Ctrl+Q");
   EXPECT_FALSE(IsWindow(window));
@@ -148,15 +150,15 @@ TEST_F(DesktopKeysTest, ControlPlusAndMinusStepTheFontAndKeepThePlace) {
       {"Ctrl+Plus", LargestFontPoints(), 0},
       {"Ctrl+Minus", kSmallestFontPoints, 0},
   };
+  OpenBook();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.points));
-    OpenBookAt(0);
     const int pixelsPerInch = GetDeviceCaps(ScopedDc(App().MainWindow).Get(), LOGPIXELSY);
     LOGFONTW font = Document()->font;
     font.lfHeight = -(c.points * pixelsPerInch / 72);
     App().ChangeFont(font);
     ASSERT_TRUE(WaitForPagination());
-    for (int i = 0; i < 3; ++i) Command(IDM_NEXT_PAGE);
+    ShowScreen(3);
     const std::int32_t place = ScreenStart(Document()->currentPage);
     PlayInViewerLoop(c.keys,
                      {InputStep{0, u"", [] { return Document()->paginationStatus != kPaginationInProgress; }, {}, {}}});
@@ -165,13 +167,12 @@ TEST_F(DesktopKeysTest, ControlPlusAndMinusStepTheFontAndKeepThePlace) {
     const int screen = Document()->currentPage;
     EXPECT_LE(ScreenStart(screen), place);
     EXPECT_GT(ScreenStart(screen + 1), place) << "the screen shows the place read before";
-    EndViewer();
   }
 }
 
 // A file dropped on the window opens in place of the one being read.
 TEST_F(DesktopKeysTest, DroppedFileOpens) {
-  OpenBookAt(0);
+  OpenBook();
   const fs::path dropped = WriteBook("dropped.txt", 30);
   Device::Current().Core().DeliverDroppedFile(dropped.u16string());
   PlayInViewerLoop("");

@@ -1,6 +1,6 @@
 // The real window under an X server (CTest starts an Xvfb server of its own): it opens, a key
-// pressed on the desktop reaches the window procedure as the phone's key, and the X display shows
-// the device screen.
+// pressed on the desktop reaches the window procedure as the phone's key, the X display shows the
+// device screen once a frame is presented, and a dropped file reaches the main window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -31,17 +31,24 @@ LRESULT RecordKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-std::unique_ptr<Device> OpenDevice(const TempDir& config) {
-  std::string error;
-  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(DefaultDeviceProfile(), 2, error);
-  if (backend == nullptr) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  DeviceOptions options;
-  options.backend = std::move(backend);
-  options.configDir = config.Path();
-  return std::make_unique<Device>(std::move(options));
+// One window for the whole run: a busy X server refuses connections that come in quick
+// succession (EAGAIN, "Connection reset by peer"), and each start of SDL's video opens some, so
+// the tests share one start rather than each making its own. Null when the window cannot open.
+Device* SharedDevice() {
+  static const TempDir config;
+  static const std::unique_ptr<Device> device = [] {
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Open(DefaultDeviceProfile(), 2, error);
+    if (backend == nullptr) {
+      ADD_FAILURE() << error;
+      return std::unique_ptr<Device>();
+    }
+    DeviceOptions options;
+    options.backend = std::move(backend);
+    options.configDir = config.Path();
+    return std::make_unique<Device>(std::move(options));
+  }();
+  return device.get();
 }
 
 // The desktop's keys the dialog test presses: each is pressed once the one before it has had its
@@ -75,16 +82,15 @@ INT_PTR DemoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 TEST(SdlBackend, WindowIconComesFromThePngThatShips) {
-  std::string error;
-  std::unique_ptr<SdlBackend> backend = SdlBackend::Open(DefaultDeviceProfile(), 1, error);
-  ASSERT_NE(backend, nullptr) << error;
+  Device* device = SharedDevice();
+  ASSERT_NE(device, nullptr);
+  auto* backend = static_cast<SdlBackend*>(&device->Backend());
   EXPECT_TRUE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "folian-icon.png"));
   EXPECT_FALSE(backend->SetIcon(std::filesystem::path(FOLIAN_RESOURCE_DIR) / "no-such-icon.png"));
 }
 
 TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
-  TempDir config;
-  std::unique_ptr<Device> opened = OpenDevice(config);
+  Device* opened = SharedDevice();
   ASSERT_NE(opened, nullptr);
   Device& device = *opened;
 
@@ -125,6 +131,7 @@ TEST(SdlBackend, KeyReachesTheWindowAndTheDisplayShowsTheScreen) {
   device.Backend().WaitForInput(std::chrono::milliseconds(0));
   ASSERT_GT(backend.PresentedFrames(), before);
   EXPECT_GT(ColoursOnDisplay(), 2u) << "the X display shows the device screen, not a blank";
+  DestroyWindow(hwnd);
 }
 
 struct Delivered {
@@ -150,8 +157,7 @@ LRESULT RecordDropsAndKeys(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 // A file dropped on the window reaches the program's main window as WM_DROPFILES with its path;
 // Shift+Space arrives as Space with Shift held, for the accelerators.
 TEST(SdlBackend, DroppedFileAndShiftSpaceReachTheMainWindow) {
-  TempDir config;
-  std::unique_ptr<Device> device = OpenDevice(config);
+  Device* device = SharedDevice();
   ASSERT_NE(device, nullptr);
   Delivered seen;
   delivered = &seen;
@@ -181,13 +187,13 @@ TEST(SdlBackend, DroppedFileAndShiftSpaceReachTheMainWindow) {
   delivered = nullptr;
   EXPECT_EQ(seen.dropped, u"/home/reader/Bücher/Der Regen.txt");
   EXPECT_EQ(seen.keysWithShift, (std::vector<std::pair<UINT, bool>>{{VK_SPACE, true}}));
+  DestroyWindow(hwnd);
 }
 
 // The full-screen dialog with its soft keys and menu, driven by the desktop's keys: F2 opens the
 // right soft key's menu and 2 chooses its second entry.
 TEST(SdlBackend, SoftKeyMenuOfAFullScreenDialog) {
-  TempDir config;
-  std::unique_ptr<Device> device = OpenDevice(config);
+  Device* device = SharedDevice();
   ASSERT_NE(device, nullptr);
   dialogtest::Module module;
   RegisterResources(nullptr, &module);
