@@ -73,9 +73,11 @@ std::string DisplayNames() {
 std::string InvisibleDriverReason() {
   const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "x11" || driver == "wayland") return {};
-  if (driver == "dummy" || driver == "offscreen") return "the video driver \"" + driver + "\" shows no window";
   const char* named = std::getenv("SDL_VIDEODRIVER");
-  if (named != nullptr && SDL_strcasecmp(named, driver.c_str()) == 0) return {};
+  if (named != nullptr && SDL_strcasecmp(named, driver.c_str()) == 0) {
+    if (driver == "dummy" || driver == "offscreen") return "the video driver \"" + driver + "\" shows no window";
+    return {};
+  }
   return "the display cannot be opened (" + DisplayNames() + "), and SDL fell back to its \"" + driver +
          "\" video driver";
 }
