@@ -59,6 +59,7 @@ PUBLIC_HEADERS = {
     "device.h": "core",
     "DeviceCore.h": "core",
     "messages.h": "core",  # constants and records only
+    "DesktopInput.h": "core",  # constants; the shell room reads the drops it names
     "window.h": "core",
     "rects.h": "core",
     "system.h": "core",

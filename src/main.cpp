@@ -209,7 +209,30 @@ int RunHeadless(const Options& options, const DeviceProfile& profile, CodePage c
   return result;
 }
 
+// Whether a viewer of this user runs already: its main window's class is published.
+bool ViewerRuns() {
+  WCHAR className[100] = {};
+  LoadStringW(ViewerModule(), IDS_CLASS_NAME, className, 100);
+  return FindWindowW(className, nullptr) != nullptr;
+}
+
+// A start that finds a viewer running hands its document over on a device without a window:
+// making and mapping a window first could take the keyboard focus from the viewer it hands to,
+// and a display that shows nothing must not stop the hand-over. None when no viewer runs.
+std::optional<int> HandOverToRunningViewer(const Options& options, const DeviceProfile& profile, CodePage codePage) {
+  DeviceOptions deviceOptions;
+  deviceOptions.profile = &profile;
+  deviceOptions.codePage = codePage;
+  deviceOptions.backend = std::make_unique<HeadlessBackend>();
+  deviceOptions.instanceDir = DefaultInstanceDir();
+  Device device(std::move(deviceOptions));
+  RegisterResources(ViewerModule(), &ViewerResources());
+  if (!ViewerRuns()) return std::nullopt;
+  return RunViewer(options);
+}
+
 int RunInWindow(const Options& options, const DeviceProfile& profile, CodePage codePage) {
+  if (const std::optional<int> handedOver = HandOverToRunningViewer(options, profile, codePage)) return *handedOver;
   std::string error;
   // 0: the display's.
   const int chosenScale = options.scale && *options.scale != "auto" ? std::stoi(*options.scale) : 0;
@@ -257,9 +280,19 @@ constexpr const char* kKeysHelp = R"(Keys (the window is the phone):
   F11                     full screen, and back
   0, 8                    find the next match of the last search
   Ctrl+A                  the About screen
+Desktop keys while reading (outside dialogs and menus):
+  Space, Shift+Space      next and previous page
+  Home, End               first and last page
+  Ctrl+F, F3              Find, Find Next
+  Ctrl+O                  Open
+  Ctrl+Q                  quit
+  Ctrl+Plus, Ctrl+Minus   the document's font one point larger or smaller
+  a click on the page     its right half: next page; its left half: previous page
+  a file dropped on the window opens it
 
 --keys items, separated by commas or spaces:
   Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A..Ctrl+Z
+  Space Shift+Space Home End F3 Ctrl+Plus Ctrl+Minus
   text=WORDS              type WORDS into the focused field (_ types a space)
   wait=61s, wait=500ms, wait=2m   let that much of the phone's time pass
   wait=pagination         wait until the pages are counted

@@ -9,11 +9,14 @@
 #include "dialogs/FindDialog.h"
 #include "dialogs/FontDialog.h"
 #include "dialogs/FontSettings.h"
+#include "dialogs/FontSizeSteps.h"
 #include "dialogs/Help.h"
 #include "dialogs/PlaybackSettingsDialog.h"
 #include "dialogs/RecordSizes.h"
 #include "document/FormatTxt.h"
+#include "platform/Scoped.h"
 #include "platform/commdlg.h"
+#include "platform/font.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
 #include "platform/window.h"
@@ -59,6 +62,17 @@ void FontFlow(CFolianApp& app) {
     SaveFontSettings(kFontSettingsKey, &font);
     app.TellSettingsNotice();
   }
+  app.ChangeFont(font);
+}
+
+// Ctrl+Plus and Ctrl+Minus: the document's font a point larger or smaller, as Select Font would
+// set it; the document paginates again and keeps its place, as after Select Font.
+void StepDocumentFont(CFolianApp& app, int steps) {
+  if (app.Document == nullptr) return;
+  const int pixelsPerInch = GetDeviceCaps(ScopedDc(app.MainWindow).Get(), LOGPIXELSY);
+  const LOGFONTW font = StepFontSize(app.Document->font, pixelsPerInch, steps);
+  if (font.lfHeight == app.Document->font.lfHeight) return;
+  app.Document->ResumeAtPlaceShown();
   app.ChangeFont(font);
 }
 
@@ -282,6 +296,10 @@ LRESULT OnMainCommand(HWND window, UINT command, WPARAM wParam, LPARAM lParam) {
     case IDM_HELP:
       ShowHelp(window, IDS_HELP_MAIN);
       reset = true;
+      break;
+    case IDM_FONT_LARGER:
+    case IDM_FONT_SMALLER:
+      StepDocumentFont(app, command == IDM_FONT_LARGER ? 1 : -1);
       break;
     default:
       if (command >= IDM_RECENT_FIRST && command <= IDM_RECENT_LAST) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/FolianApp.h"
+#include "platform/DesktopInput.h"
 #include "platform/DeviceCore.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/messages.h"
@@ -20,9 +21,10 @@ struct KeyName {
 };
 
 constexpr KeyName KeyNames[] = {
-    {"left", VK_LEFT},    {"right", VK_RIGHT}, {"up", VK_UP},          {"down", VK_DOWN}, {"*", VK_TSTAR},
-    {"#", VK_TPOUND},     {"f1", VK_TSOFT1},   {"f2", VK_TSOFT2},      {"esc", VK_TBACK}, {"backspace", VK_TBACK},
-    {"enter", VK_RETURN}, {"pageup", VK_LEFT}, {"pagedown", VK_RIGHT},
+    {"left", VK_LEFT},    {"right", VK_RIGHT}, {"up", VK_UP},          {"down", VK_DOWN},   {"*", VK_TSTAR},
+    {"#", VK_TPOUND},     {"f1", VK_TSOFT1},   {"f2", VK_TSOFT2},      {"esc", VK_TBACK},   {"backspace", VK_TBACK},
+    {"enter", VK_RETURN}, {"pageup", VK_LEFT}, {"pagedown", VK_RIGHT}, {"space", VK_SPACE}, {"home", VK_HOME},
+    {"end", VK_END},      {"f3", VK_F3},
 };
 
 std::string Lower(std::string_view text) {
@@ -39,23 +41,31 @@ std::optional<UINT> KeyOf(const std::string& name) {
   return std::nullopt;
 }
 
-// Ctrl+letter: the accelerators. Control is held from the key until the queue has taken the key's
-// messages, since the message loop asks for it when it translates them, not when they are posted.
-std::optional<std::vector<InputStep>> ControlKey(const std::string& name) {
-  if (name.size() != 6 || name.rfind("ctrl+", 0) != 0 || name[5] < 'a' || name[5] > 'z') return std::nullopt;
-  const UINT key = static_cast<UINT>('A' + (name[5] - 'a'));
+// A key pressed with Control or Shift held: the accelerators. The modifier is held from the key
+// until the queue has taken the key's messages, since the message loop asks for it when it
+// translates them, not when they are posted.
+std::vector<InputStep> HeldKey(UINT key, bool ctrl, bool shift) {
   InputStep press;
-  press.action = [key] {
+  press.action = [key, ctrl, shift] {
     DeviceCore& core = Device::Current().Core();
-    core.SetModifiers(true);
+    core.SetModifiers(ctrl, shift);
     core.DeliverKey(key);
   };
   InputStep release;
-  release.action = [] { Device::Current().Core().SetModifiers(false); };
+  release.action = [] { Device::Current().Core().SetModifiers(false, false); };
   std::vector<InputStep> steps;
   steps.push_back(std::move(press));
   steps.push_back(std::move(release));
   return steps;
+}
+
+// Ctrl+letter, Ctrl+Plus, Ctrl+Minus and Shift+Space.
+std::optional<std::vector<InputStep>> ModifiedKey(const std::string& name) {
+  if (name == "shift+space") return HeldKey(VK_SPACE, false, true);
+  if (name == "ctrl+plus") return HeldKey(VK_OEM_PLUS, true, false);
+  if (name == "ctrl+minus") return HeldKey(VK_OEM_MINUS, true, false);
+  if (name.size() != 6 || name.rfind("ctrl+", 0) != 0 || name[5] < 'a' || name[5] > 'z') return std::nullopt;
+  return HeldKey(static_cast<UINT>('A' + (name[5] - 'a')), true, false);
 }
 
 // "61s", "500ms", "2m": device time.
@@ -158,7 +168,7 @@ std::optional<std::vector<InputStep>> StepOf(std::string_view item) {
     step.key = *key;
     return std::vector{std::move(step)};
   }
-  return ControlKey(lowered);
+  return ModifiedKey(lowered);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ inline constexpr DeviceClock::Duration KeyScriptWaitLimit = std::chrono::hours(2
 
 // Items are separated by commas or white space:
 //   Left Right Up Down 0-9 * # F1 F2 Esc Backspace Enter PageUp PageDown Ctrl+A .. Ctrl+Z
+//   Space Shift+Space Home End F3 Ctrl+Plus Ctrl+Minus   the desktop's keys of the window
 //   text=WORDS         types WORDS (no commas or spaces; "_" types a space)
 //   wait=61s, wait=500ms, wait=2m   lets that much device time pass (a day at most), timer by timer
 //   wait=pagination    waits (in real time, bounded) until the open document's pagination has

@@ -2,11 +2,15 @@
 // the window handles. The commands are in Commands.cpp.
 #include "app/MainWindow.h"
 
+#include <cstdint>
+#include <string>
+
 #include "app/FolianApp.h"
 #include "dialogs/DialogHelpers.h"
 #include "dialogs/Help.h"
 #include "dialogs/RecordSizes.h"
 #include "document/FormatGeneral.h"
+#include "platform/DesktopInput.h"
 #include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/shell.h"
@@ -88,6 +92,27 @@ void OnCopyData(const COPYDATASTRUCT* data) {
   OpenHandedOver();
 }
 
+// A click on the page turns it as on a desktop reader: the right half forward, the left half back.
+// Clicks on the soft keys, menus and dialogs reach their own windows, never this one.
+void OnPageClick(HWND window, LPARAM point) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int x = static_cast<std::int16_t>(LOWORD(point));
+  const UINT command = x >= (client.right - client.left) / 2 ? IDM_NEXT_PAGE : IDM_PREVIOUS_PAGE;
+  SendMessageW(window, WM_COMMAND, command, 0);
+}
+
+// A file dropped on the window opens through command 40002, as a path another program hands in.
+void OnDropFiles(HWND window, HDROP drop) {
+  const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+  std::u16string path(static_cast<std::size_t>(length) + 1, u'\0');
+  const UINT copied = length != 0 ? DragQueryFileW(drop, 0, path.data(), length + 1) : 0;
+  DragFinish(drop);
+  if (copied == 0) return;
+  SendMessageW(window, WM_COMMAND, IDM_OPEN_PATH, reinterpret_cast<LPARAM>(path.c_str()));
+  if (FolianApp->LastOpenStatus == kDocumentEncrypted) PostMessageW(window, WM_ASK_PDF_PASSWORD, 0, 0);
+}
+
 }  // namespace
 
 void OpenFromOutside(const CMyString& path) {
@@ -126,6 +151,12 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COPYDATA:
       OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnPageClick(window, lParam);
+      return 0;
+    case WM_DROPFILES:
+      OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
       return 0;
     case WM_HELP:
       ShowHelp(window, IDS_HELP_MAIN);

@@ -31,6 +31,22 @@ void EndViewer();
 int InitInstance(HINSTANCE instance, int showCommand, const WCHAR* path);
 WORD RegisterMainClass(HINSTANCE instance, LPCWSTR className);
 
+// The message loop's keys: the desktop's table first, then the phone's table 3. Held for the
+// life of the loop.
+class MainAccelerators {
+ public:
+  explicit MainAccelerators(HINSTANCE instance);
+  ~MainAccelerators();
+  MainAccelerators(const MainAccelerators&) = delete;
+  MainAccelerators& operator=(const MainAccelerators&) = delete;
+  // True when the message was a key that ran a command.
+  bool Translate(MSG& message) const;
+
+ private:
+  HACCEL desktop_;
+  HACCEL phone_;
+};
+
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT OnMainCommand(HWND window, UINT command, WPARAM wParam, LPARAM lParam);
 

@@ -33,16 +33,29 @@ std::u16string_view CommandLinePath(LPWSTR commandLine) {
 }
 
 void RunMessageLoop(MSG& message) {
-  HACCEL accelerators = LoadAcceleratorsW(ModuleInstance, MAKEINTRESOURCEW(IDA_MAIN));
+  const MainAccelerators accelerators(ModuleInstance);
   while (GetMessageW(&message, nullptr, 0, 0)) {
-    if (TranslateAcceleratorW(message.hwnd, accelerators, &message) != 0) continue;
+    if (accelerators.Translate(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
-  DestroyAcceleratorTable(accelerators);
 }
 
 }  // namespace
+
+MainAccelerators::MainAccelerators(HINSTANCE instance)
+    : desktop_(LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_DESKTOP))),
+      phone_(LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN))) {}
+
+MainAccelerators::~MainAccelerators() {
+  DestroyAcceleratorTable(desktop_);
+  DestroyAcceleratorTable(phone_);
+}
+
+bool MainAccelerators::Translate(MSG& message) const {
+  return TranslateAcceleratorW(message.hwnd, desktop_, &message) != 0 ||
+         TranslateAcceleratorW(message.hwnd, phone_, &message) != 0;
+}
 
 WORD RegisterMainClass(HINSTANCE instance, LPCWSTR className) {
   WNDCLASSW windowClass{};

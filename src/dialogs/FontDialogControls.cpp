@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/FontSettings.h"
+#include "dialogs/FontSizeSteps.h"
 #include "platform/Scoped.h"
 #include "platform/dialog.h"
 #include "platform/font.h"
@@ -93,9 +94,7 @@ void FillFaces(HWND dialog, const LOGFONTW& font) {
 // takes the platform's default size. A positive (cell) height counts like a character height.
 int StartingPoints(HWND dialog, const CHOOSEFONTW& request) {
   if (request.iPointSize != 0) return request.iPointSize;
-  const int points = std::abs(SafeMulDiv(kPointsPerInch, request.lpLogFont->lfHeight, PixelsPerInch(dialog)));
-  if (points != 0) return points;
-  return IsPocketPC ? 8 : 12;
+  return FontPoints(*request.lpLogFont, PixelsPerInch(dialog));
 }
 
 // The right arrow (the increment) lowers the size on a Smartphone and raises it on a Pocket PC.
@@ -103,8 +102,11 @@ void CreateSizeSpin(HWND dialog, HINSTANCE module) {
   HMENU id = reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(IDC_FONT_SIZE_SPIN));
   HWND spin = CreateWindowExW(0, ClassUpDown.data(), u"", kSizeSpinStyle, 0, 0, 0, 0, dialog, id, module, nullptr);
   SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_FONT_SIZE)), 0);
-  SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(3, 32));
-  if (IsPocketPC) SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(48, 3));
+  if (IsPocketPC) {
+    SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(LargestFontPoints(), kSmallestFontPoints));
+  } else {
+    SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(kSmallestFontPoints, LargestFontPoints()));
+  }
 }
 
 template <std::size_t N>

@@ -97,6 +97,10 @@ class CFormat_General {
   // How far the running pagination has come through the document, 0 to 100: where the last
   // screen it mapped begins.
   int CountedPercent();
+  // The next pagination ends on the screen holding the start of the screen shown now, rather than
+  // on the same screen number, while the reader stays where it starts. A PDF's pagination always
+  // does so.
+  virtual void ResumeAtPlaceShown() {}
 
   int UpdateMetrics();
   int ToggleShowPage();

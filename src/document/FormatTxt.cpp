@@ -181,6 +181,12 @@ void CFormat_TXT::TakeEncodingChoice(const std::string& choice) { UseEncoding(ch
 
 std::string CFormat_TXT::EncodingOfMap() const { return encoding_ == DeviceEncoding() ? std::string() : encoding_; }
 
+void CFormat_TXT::ResumeAtPlaceShown() {
+  // A restart before the previous pagination has ended keeps the place that one was to return to.
+  PageMapEntry shown;
+  if (!resumeOffset_ && ReadEntry(currentPage, shown)) resumeOffset_ = shown.page;
+}
+
 void CFormat_TXT::ChooseEncoding(const std::string& choice) {
   const std::string before = encoding_;
   UseEncoding(choice);
@@ -192,8 +198,7 @@ void CFormat_TXT::ChooseEncoding(const std::string& choice) {
 void CFormat_TXT::RepaginateAtPlace() {
   if (file_ == INVALID_HANDLE_VALUE) return;
   // The new pagination returns to the screen holding the start of the one shown.
-  PageMapEntry shown;
-  if (!resumeOffset_ && ReadEntry(currentPage, shown)) resumeOffset_ = shown.page;
+  ResumeAtPlaceShown();
   currentPage = 0;
   readPosition_ = 0;
   lastConsumed_ = 0;

@@ -28,6 +28,7 @@ class CFormat_TXT final : public CFormat_General {
   std::string EncodingChoice() const override { return encodingChoice_; }
   void RepaginateAtPlace() override;
   std::optional<PageMapEntry> ReadingPlace() override;
+  void ResumeAtPlaceShown() override;
 
   // The encoding the text is read in, and the one found when it was opened.
   const std::string& Encoding() const { return encoding_; }

@@ -5,6 +5,7 @@
 // Device::Peers(); the records of the windows (WindowRecords.h) are for the device layer alone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,9 +71,18 @@ class DeviceCore {
   // The desktop closed the device's window: WM_CLOSE to the oldest top-level window, the
   // application's main window.
   void DeliverClose();
-  // Whether Control is held, as the backend last saw it; accelerators look at it.
-  void SetModifiers(bool ctrlDown) { ctrlDown_ = ctrlDown; }
+  // Whether Control and Shift are held, as the backend last saw them; accelerators look at them.
+  void SetModifiers(bool ctrlDown, bool shiftDown = false) {
+    ctrlDown_ = ctrlDown;
+    shiftDown_ = shiftDown;
+  }
   bool CtrlDown() const { return ctrlDown_; }
+  bool ShiftDown() const { return shiftDown_; }
+  // A file dropped on the device's window: WM_DROPFILES posted to the oldest top-level window,
+  // with a token (the HDROP of DesktopInput.h) that names the path until it is forgotten.
+  void DeliverDroppedFile(std::u16string path);
+  const std::u16string* DroppedFile(std::uintptr_t drop) const;
+  void ForgetDroppedFile(std::uintptr_t drop);
   // Runs each time the queue is found empty: the device redraws what it draws itself there.
   void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
   // DefWindowProcW's WM_PAINT and WM_ERASEBKGND, which need device contexts: the drawing room's.
@@ -126,6 +136,8 @@ class DeviceCore {
   std::vector<std::pair<int, KeyFilter>> keyFilters_;
   int nextKeyFilter_ = 1;
   bool ctrlDown_ = false;
+  bool shiftDown_ = false;
+  std::map<std::uintptr_t, std::u16string> drops_;
   std::function<void()> idleHook_;
   WNDPROC defaultPaint_ = nullptr;
   MessageBoxRunner messageBoxRunner_ = nullptr;

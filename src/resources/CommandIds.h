@@ -33,6 +33,9 @@ inline constexpr UINT IDM_NEXT_PAGE = 40053;
 inline constexpr UINT IDM_PREVIOUS_PAGE = 40054;
 inline constexpr UINT IDM_LAST_PAGE = 40055;
 inline constexpr UINT IDM_ENCODING = 40056;
+// The document's font one point larger or smaller (Ctrl+Plus, Ctrl+Minus in the window).
+inline constexpr UINT IDM_FONT_LARGER = 40080;
+inline constexpr UINT IDM_FONT_SMALLER = 40081;
 // The right soft key of the main window, which opens the "Menu" pop-up of menu 102.
 inline constexpr UINT IDM_MAIN_MENU = 102;
 // Entry i of the "Recent" pop-up is IDM_RECENT_FIRST + i; ids up to IDM_RECENT_LAST are accepted.

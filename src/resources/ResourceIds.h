@@ -31,6 +31,9 @@ inline constexpr UINT IDR_ABOUT_MENU = 45005;
 inline constexpr UINT IDR_SELECT_MENU = 45115;
 
 inline constexpr UINT IDA_MAIN = 3;  // accelerator table
+// The desktop's keys in the window (Space, Home, End, F3, Ctrl+F, Ctrl+O, Ctrl+Q, Ctrl+Plus and
+// Ctrl+Minus), translated before table 3.
+inline constexpr UINT IDA_DESKTOP = 5;
 
 inline constexpr UINT IDI_MAIN = 101;
 inline constexpr UINT IDB_ABOUT_LOGO = 1401;

@@ -93,6 +93,30 @@ TEST_F(CliTest, ScreenshotThatCannotBeWrittenSaysWhy) {
       << outcome.output;
 }
 
+// A display that is stale, dead or draws nowhere ends the start with the reason before it
+// publishes its window, so later starts never hand their documents to a viewer nobody sees.
+TEST_F(CliTest, DisplayThatShowsNothingEndsTheStartBeforeItPublishes) {
+  struct Case {
+    EnvChanges environment;
+    const char* named;  // what the message names
+  };
+  const Case cases[] = {
+      {{{"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}}, "DISPLAY=:9999"},
+      {{{"SDL_VIDEODRIVER", "dummy"}}, "\"dummy\""},
+      {{{"SDL_VIDEODRIVER", "offscreen"}}, "\"offscreen\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const Outcome outcome = Run({WriteBook("book.txt", 20).string()}, c.environment);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
+    for (const auto& entry : fs::recursive_directory_iterator(runtime_.Path())) {
+      EXPECT_FALSE(entry.is_socket()) << entry.path();
+    }
+  }
+}
+
 TEST_F(CliTest, HeadlessKeysEndInAScreenshotOfTheSecondScreen) {
   const fs::path book = WriteBook("book.txt", 400);
   const fs::path shot = Files() / "shot.png";
@@ -322,24 +346,32 @@ class SecondStartTest : public ::testing::Test {
   std::unique_ptr<Device> device_;
 };
 
-TEST_F(SecondStartTest, SecondStartHandsItsDocumentOverAndEnds) {
+// The second start hands over before it opens a display or makes a window: one that would map
+// a window could take the keyboard focus from the viewer, and here no window could be shown at
+// all (SDL's dummy driver, a dead X display), yet the document reaches the viewer.
+TEST_F(SecondStartTest, SecondStartHandsItsDocumentOverBeforeItMakesAWindow) {
   const fs::path first = WriteBook("first.txt");
-  const fs::path second = WriteBook("second.txt");
   std::u16string line = first.u16string();
   ASSERT_TRUE(StartViewer(Module(), line.data(), SW_SHOW));
   headless::PumpUntilIdle();
   ASSERT_STREQ(FolianApp->DocumentPath.Text(), first.c_str());
 
-  // The window on SDL's dummy video driver: a start as from the file manager, without a display.
-  Viewer viewer({second.string()},
-                {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
-                 {"XDG_RUNTIME_DIR", runtime_.Path().string()},
-                 {"SDL_VIDEODRIVER", "dummy"}},
-                files_.Path() / "output.log");
-  EXPECT_TRUE(headless::PumpUntil(
-      [&] { return FolianApp->Document != nullptr && second == FolianApp->DocumentPath.Text(); }, 60s));
-  EXPECT_EQ(viewer.Wait(60s), 0) << viewer.Output();
-  EXPECT_EQ(headless::Backend().RaiseCount(), 1);
+  const EnvChanges displays[] = {
+      {{"SDL_VIDEODRIVER", "dummy"}},
+      {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", ":9999"}, {"WAYLAND_DISPLAY", std::nullopt}},
+  };
+  int handedOver = 0;
+  for (const EnvChanges& display : displays) {
+    const fs::path second = WriteBook("second" + std::to_string(handedOver) + ".txt");
+    EnvChanges environment{{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
+                           {"XDG_RUNTIME_DIR", runtime_.Path().string()}};
+    environment.insert(environment.end(), display.begin(), display.end());
+    Viewer viewer({second.string()}, environment, files_.Path() / "output.log");
+    EXPECT_TRUE(headless::PumpUntil(
+        [&] { return FolianApp->Document != nullptr && second == FolianApp->DocumentPath.Text(); }, 60s));
+    EXPECT_EQ(viewer.Wait(60s), 0) << viewer.Output();
+    EXPECT_EQ(headless::Backend().RaiseCount(), ++handedOver);
+  }
   EXPECT_EQ(headless::Backend().MessageBoxes().size(), 0U);
 }
 

@@ -83,7 +83,7 @@ TEST(KeyScript, ItemsAreSeparatedByCommasAndWhiteSpace) {
 }
 
 TEST(KeyScript, UnknownItemIsRefusedByName) {
-  const char* const refused[] = {"Bogus", "F3", "10", "Ctrl+1", "Ctrl+AB", "Alt+A", "wait=5h", "wait=", "wait=-1s",
+  const char* const refused[] = {"Bogus", "F4", "10", "Ctrl+1", "Ctrl+AB", "Alt+A", "wait=5h", "wait=", "wait=-1s",
                                  "wait=s", "text=", "wait=later",
                                  // Longer than a day, and counts whose milliseconds overflow.
                                  "wait=1441m", "wait=86401s", "wait=86400001ms", "wait=9223372036854775807m",

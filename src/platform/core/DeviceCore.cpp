@@ -5,6 +5,7 @@
 #include "MessageQueue.h"
 #include "TimerTable.h"
 #include "WindowRecords.h"
+#include "platform/DesktopInput.h"
 #include "platform/device.h"
 #include "platform/rects.h"
 
@@ -380,6 +381,21 @@ void DeviceCore::DeliverClick(int x, int y) {
   Post(hit, WM_LBUTTONDOWN, 1, point);
   Post(hit, WM_LBUTTONUP, 0, point);
 }
+
+void DeviceCore::DeliverDroppedFile(std::u16string path) {
+  const std::vector<HWND> tops = TopLevelWindows();
+  if (tops.empty()) return;
+  const auto drop = reinterpret_cast<std::uintptr_t>(NewHandle());
+  drops_.emplace(drop, std::move(path));
+  if (!Post(tops.front(), WM_DROPFILES, drop, 0)) drops_.erase(drop);
+}
+
+const std::u16string* DeviceCore::DroppedFile(std::uintptr_t drop) const {
+  const auto it = drops_.find(drop);
+  return it != drops_.end() ? &it->second : nullptr;
+}
+
+void DeviceCore::ForgetDroppedFile(std::uintptr_t drop) { drops_.erase(drop); }
 
 void DeviceCore::DeliverClose() {
   const std::vector<HWND> tops = TopLevelWindows();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/DeviceCore.h"
 #include "platform/DeviceInspection.h"
@@ -13,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "platform/sdl/DisplayScale.h"
+#include "platform/sdl/DesktopKeys.h"
 
 struct SdlWindowState {
   SDL_Window* window = nullptr;
@@ -27,6 +30,7 @@ struct SdlWindowState {
   // Where the device's screen is drawn in the window (Present), and the window out of full screen.
   SDL_Rect shown{};
   SdlPlacement windowed;
+  std::uint64_t presentedFrames = 0;
 
   ~SdlWindowState() {
     if (texture != nullptr) SDL_DestroyTexture(texture);
@@ -37,55 +41,6 @@ struct SdlWindowState {
 };
 
 namespace {
-
-// The keys of the phone for the desktop's keys; 0 for a key the phone does not have.
-UINT PhoneKey(SDL_Keycode key) {
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<UINT>('1' + (key - SDLK_KP_1));
-  switch (key) {
-    case SDLK_KP_0:
-      return '0';
-    case SDLK_LEFT:
-    case SDLK_PAGEUP:
-      return VK_LEFT;
-    case SDLK_RIGHT:
-    case SDLK_PAGEDOWN:
-      return VK_RIGHT;
-    case SDLK_UP:
-      return VK_UP;
-    case SDLK_DOWN:
-      return VK_DOWN;
-    case SDLK_ASTERISK:
-    case SDLK_KP_MULTIPLY:
-      return VK_TSTAR;
-    case SDLK_HASH:
-      return VK_TPOUND;
-    case SDLK_F1:
-      return VK_TSOFT1;
-    case SDLK_F2:
-      return VK_TSOFT2;
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-      return VK_TBACK;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return VK_RETURN;
-    default:
-      return 0;
-  }
-}
-
-// '*' and '#' arrive as shifted keys on most layouts; the text they type names them.
-UINT PhoneKeyFromText(char16_t c) {
-  switch (c) {
-    case u'*':
-      return VK_TSTAR;
-    case u'#':
-      return VK_TPOUND;
-    default:
-      return 0;
-  }
-}
 
 // The code of the wake event that asks the user-interface thread to raise the window.
 constexpr Sint32 kRaiseCode = 1;
@@ -178,6 +133,50 @@ SDL_Point DevicePoint(const SdlWindowState& state, int x, int y) {
                    (y - state.shown.y) * screen.Height() / state.shown.h};
 }
 
+// "DISPLAY=:1, WAYLAND_DISPLAY=wayland-0": the displays the environment names, for messages.
+std::string DisplayNames() {
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!HasVariable(name)) continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(name) + "=" + std::getenv(name);
+  }
+  return names.empty() ? "no DISPLAY or WAYLAND_DISPLAY" : names;
+}
+
+// Why the video driver SDL started shows no window the user can see; empty when it does. When
+// the display is stale or dead SDL falls back to other drivers, which show nothing or draw on a
+// console nobody looks at: only a driver the user names in SDL_VIDEODRIVER is taken besides the
+// desktop's own, and never one that draws nowhere.
+std::string InvisibleDriverReason() {
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "x11" || driver == "wayland") return {};
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named != nullptr && SDL_strcasecmp(named, driver.c_str()) == 0) {
+    if (driver == "dummy" || driver == "offscreen") return "the video driver \"" + driver + "\" shows no window";
+    return {};
+  }
+  return "the display cannot be opened (" + DisplayNames() + "), and SDL fell back to its \"" + driver +
+         "\" video driver";
+}
+
+void DeliverDesktopKey(DeviceCore& core, const SDL_Keysym& pressed) {
+  const std::optional<DeviceKey> key = DeviceKeyOf(pressed);
+  core.SetModifiers(key ? key->ctrl : (pressed.mod & KMOD_CTRL) != 0,
+                    key ? key->shift : (pressed.mod & KMOD_SHIFT) != 0);
+  if (key) core.DeliverKey(key->key);
+}
+
+void DeliverTypedText(DeviceCore& core, const char* typed) {
+  for (char16_t c : Utf8ToWide(typed)) {
+    if (const UINT key = PhoneKeyFromText(c); key != 0) {
+      core.DeliverKey(key);
+    } else if (c >= u' ') {
+      core.DeliverChar(c);
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int scale, std::string& error) {
@@ -195,7 +194,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(const DeviceProfile& profile, int s
     return nullptr;
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = "the display cannot be opened (" + DisplayNames() + "): " + SDL_GetError();
+    return nullptr;
+  }
+  if (error = InvisibleDriverReason(); !error.empty()) {
+    SDL_Quit();
     return nullptr;
   }
   auto state = std::make_unique<SdlWindowState>();
@@ -262,34 +265,23 @@ void SdlBackend::PumpInput() {
       case SDL_WINDOWEVENT:
         FollowWindowEvent(*state_, event.window);
         break;
-      case SDL_KEYDOWN: {
+      case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_F11) {
           ToggleFullScreen(*state_);
           break;
         }
-        core.SetModifiers((event.key.keysym.mod & KMOD_CTRL) != 0);
-        if (const UINT key = PhoneKey(event.key.keysym.sym); key != 0) {
-          core.DeliverKey(key);
-        } else if ((event.key.keysym.mod & KMOD_CTRL) != 0 && event.key.keysym.sym >= SDLK_a &&
-                   event.key.keysym.sym <= SDLK_z) {
-          core.DeliverKey(static_cast<UINT>('A' + (event.key.keysym.sym - SDLK_a)));
-        }
+        DeliverDesktopKey(core, event.key.keysym);
         break;
-      }
       case SDL_KEYUP:
-        core.SetModifiers((event.key.keysym.mod & KMOD_CTRL) != 0);
+        core.SetModifiers((event.key.keysym.mod & KMOD_CTRL) != 0, (event.key.keysym.mod & KMOD_SHIFT) != 0);
         break;
-      case SDL_TEXTINPUT: {
-        const std::u16string text = Utf8ToWide(event.text.text);
-        for (char16_t c : text) {
-          if (const UINT key = PhoneKeyFromText(c); key != 0) {
-            core.DeliverKey(key);
-          } else if (c >= u' ') {
-            core.DeliverChar(c);
-          }
-        }
+      case SDL_TEXTINPUT:
+        if (TypesText(SDL_GetModState())) DeliverTypedText(core, event.text.text);
         break;
-      }
+      case SDL_DROPFILE:
+        core.DeliverDroppedFile(Utf8ToWide(event.drop.file));
+        SDL_free(event.drop.file);
+        break;
       case SDL_MOUSEWHEEL:
         core.DeliverKey(event.wheel.y < 0 ? VK_RIGHT : VK_LEFT);
         break;
@@ -324,6 +316,7 @@ void SdlBackend::Present() {
   SDL_RenderClear(state_->renderer);
   SDL_RenderCopy(state_->renderer, state_->texture, nullptr, &state_->shown);
   SDL_RenderPresent(state_->renderer);
+  ++state_->presentedFrames;
 }
 
 void SdlBackend::Show(std::optional<int> scale, const std::optional<SdlPlacement>& placement) {
@@ -356,6 +349,7 @@ void SdlBackend::SetDesktopTitle(std::u16string_view title) {
   text.resize(static_cast<std::size_t>(std::max(count, 0)));
   SDL_SetWindowTitle(state_->window, text.c_str());
 }
+std::uint64_t SdlBackend::PresentedFrames() const { return state_->presentedFrames; }
 
 void SdlBackend::FollowBacklightSettings() {
   const Uint32 now = SDL_GetTicks();

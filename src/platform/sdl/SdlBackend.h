@@ -1,11 +1,12 @@
 // The interactive device: a real window that shows the device screen scaled by a whole factor and
-// maps the desktop's keyboard and mouse to the phone's keys.
+// maps the desktop's keyboard (DesktopKeys.h) and mouse to the phone's keys.
 //
 //   arrows, 0-9           the same keys          F1, F2          left and right soft key
 //   *, #                  star and pound         Esc, Backspace  Back (erases in an edit box)
-//   Enter                 the action key         Page Down / Up  Right / Left (mouse wheel too)
-//   Ctrl+letter           accelerators           typed text      characters into the focused edit
-//   a click               presses the soft key or menu entry under it
+//   Enter                 the action key         Page Down / Up  Right / Left
+//   the mouse wheel       Right / Left           typed text      characters into the focused edit
+//   a click               the soft key, menu entry or window under it (the viewer turns the page)
+//   a dropped file        WM_DROPFILES to the program's main window
 //   F11                   full screen, and back
 //
 // The window shows each pixel of the phone as scale × scale pixels. A free-size profile's window
@@ -13,6 +14,7 @@
 // window keeps its size, and full screen shows it in the middle at the largest whole scale.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,6 +56,10 @@ class SdlBackend final : public DeviceBackend {
   void WaitForInput(std::optional<DeviceClock::Duration> realTimeout) override;
   void Wake() override;
   void RaiseWindow() override;
+
+  // How many frames the window has shown: each is on the display once counted (the X server has
+  // taken the picture), so a test waits for a count rather than for a time.
+  std::uint64_t PresentedFrames() const;
 
  private:
   explicit SdlBackend(std::unique_ptr<SdlWindowState> state);

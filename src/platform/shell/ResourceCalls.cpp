@@ -43,9 +43,10 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, const MSG* msg) {
   const std::span<const AcceleratorEntry>* entries = Shell().Accelerators(table);
   if (entries == nullptr || msg == nullptr || hwnd == nullptr || msg->message != WM_KEYDOWN) return 0;
   const bool ctrl = Device::Current().Core().CtrlDown();
+  const bool shift = Device::Current().Core().ShiftDown();
   for (const AcceleratorEntry& entry : *entries) {
     if (!(entry.flags & FVIRTKEY) || entry.key != msg->wParam) continue;
-    if (((entry.flags & FCONTROL) != 0) != ctrl) continue;
+    if (((entry.flags & FCONTROL) != 0) != ctrl || ((entry.flags & FSHIFT) != 0) != shift) continue;
     SendMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(entry.command) | (WPARAM{1} << 16), 0);
     return 1;
   }
