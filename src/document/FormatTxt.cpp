@@ -24,8 +24,9 @@ void ShowFileError(HWND owner, const char16_t* what, const char* path) {
   // An all-ones last error means the device handed back an invalid handle.
   const bool invalidHandle = GetLastError() == 0xFFFFFFFF;
   const std::string system = invalidHandle ? std::string() : FileSystemReason(path);
-  const std::u16string reason =
-      invalidHandle ? u"Invalid handle returned" : system.empty() ? u"Unknown error" : AnsiToWide(system);
+  const std::u16string reason = invalidHandle    ? u"Invalid handle returned"
+                                : system.empty() ? u"Unknown error"
+                                                 : AnsiToWide(system);
   MessageBoxW(owner, WithPath(std::u16string(what) + u"\r\n" + reason, path).c_str(), u"Error", MB_ICONERROR);
 }
 
@@ -102,6 +103,7 @@ std::optional<PageMapEntry> CFormat_TXT::ReadingPlace() {
   if (file_ == INVALID_HANDLE_VALUE) return std::nullopt;
   // A pagination that has not gone back to a kept place yet keeps that place.
   if (resumeOffset_ && !ReaderMovedDuringPagination()) return PageMapEntry{*resumeOffset_, 0, 0};
+  if (placeRead_ && placeRead_->screen == currentPage) return PageMapEntry{placeRead_->offset, 0, 0};
   if (std::optional<PageMapEntry> shown = CFormat_General::ReadingPlace()) return shown;
   // A screen read ahead of the map starts where the last screen read did.
   return PageMapEntry{readPosition_, 0, 0};
@@ -182,9 +184,15 @@ void CFormat_TXT::TakeEncodingChoice(const std::string& choice) { UseEncoding(ch
 std::string CFormat_TXT::EncodingOfMap() const { return encoding_ == DeviceEncoding() ? std::string() : encoding_; }
 
 void CFormat_TXT::ResumeAtPlaceShown() {
-  // A restart before the previous pagination has ended keeps the place that one was to return to.
+  // A restart before the previous pagination has ended keeps the place that one was to return to,
+  // and one right after it the place it went back to, so steps in a row never drift.
+  if (resumeOffset_) return;
   PageMapEntry shown;
-  if (!resumeOffset_ && ReadEntry(currentPage, shown)) resumeOffset_ = shown.page;
+  if (placeRead_ && placeRead_->screen == currentPage) {
+    resumeOffset_ = placeRead_->offset;
+  } else if (ReadEntry(currentPage, shown)) {
+    resumeOffset_ = shown.page;
+  }
 }
 
 void CFormat_TXT::ChooseEncoding(const std::string& choice) {
@@ -280,6 +288,7 @@ void CFormat_TXT::SetConsumed(int count) {
 int CFormat_TXT::StartPagination() {
   if (file_ == INVALID_HANDLE_VALUE) return 0;
   StopWorker();
+  placeRead_.reset();
   paginationStatus = kPaginationInProgress;
   ResetPageMap(0);
 
@@ -329,7 +338,10 @@ int CFormat_TXT::OnPaginationDone() {
   if (result != 0) return result;
   pageCount = std::max(0, EntryCount() - 1);
   if (resumeOffset_ && paginationStatus.load() == kPaginationComplete) {
-    if (!ReaderMovedDuringPagination()) currentPage = ScreenHolding(*resumeOffset_);
+    if (!ReaderMovedDuringPagination()) {
+      currentPage = ScreenHolding(*resumeOffset_);
+      placeRead_ = PlaceRead{*resumeOffset_, currentPage};
+    }
     resumeOffset_.reset();
   }
   return 0;

@@ -83,4 +83,11 @@ class CFormat_TXT final : public CFormat_General {
   // The byte offset of the reading place that a cache file no longer fitting the document kept;
   // the pagination that completes next goes back to it.
   std::optional<std::int32_t> resumeOffset_;
+  // The place the last pagination went back to, and the screen that holds it: while that screen
+  // is on display, it is the place read.
+  struct PlaceRead {
+    std::int32_t offset;
+    std::int32_t screen;
+  };
+  std::optional<PlaceRead> placeRead_;
 };

@@ -49,6 +49,11 @@ class AppTest : public DeviceTest {
   // Starts the viewer as `folian <path>` would; an empty path starts it without a document, with
   // the Open command left in the queue.
   bool Start(const std::filesystem::path& path) {
+    // A viewer closed earlier in the test left its quit request, which ends a process; a new
+    // process starts without one.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     std::u16string line;
     for (char c : path.string()) line += static_cast<char16_t>(static_cast<unsigned char>(c));
     const bool started = StartViewer(Module(), line.data(), SW_SHOW);

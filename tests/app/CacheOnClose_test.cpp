@@ -89,8 +89,6 @@ TEST_F(CacheOnCloseTest, ABookClosedBeforeItsPaginationEndsReopensAtItsPlace) {
   App().ChangeIgnoreLineBreaks(true);
   ASSERT_TRUE(headless::PumpUntil([&] { return !App().ScreenAwaited; }, std::chrono::seconds(60)));
   for (int i = 0; i < 5; ++i) ASSERT_EQ(App().NextScreen(), 1);
-  ASSERT_NE(Document()->GetScreen(Document()->currentPage), nullptr);
-  const std::string firstLine(Document()->screenText.Text(), 20);
   const bool unfinished = Document()->paginationStatus == kPaginationInProgress;
   SendMessageW(App().MainWindow, WM_CLOSE, 0, 0);
   EndViewer();
@@ -98,14 +96,20 @@ TEST_F(CacheOnCloseTest, ABookClosedBeforeItsPaginationEndsReopensAtItsPlace) {
   std::int32_t version = 0;
   const auto read = ReadCache(cache, version);
   ASSERT_TRUE(read.has_value());
+  std::int32_t place = 0;
   if (unfinished) {
     EXPECT_EQ(version, kCacheVersionTextPlace);
+    ASSERT_EQ(read->second.size(), 1U);
+    place = read->second[0];
+    EXPECT_GT(place, 0);
     // A reader of versions 200 and 210 refuses the file as too new.
     CacheFileFields fields;
     CCacheOfPos map;
     std::int32_t older = 0;
     EXPECT_EQ(ReadCacheFile(cache.u16string().c_str(), DocumentKind::Text, kCacheVersionText, fields, map, older),
               kNoUsableFile);
+  } else {
+    place = read->second[static_cast<std::size_t>(read->first.currentPage)];
   }
 
   ASSERT_TRUE(Start(book));
@@ -113,9 +117,13 @@ TEST_F(CacheOnCloseTest, ABookClosedBeforeItsPaginationEndsReopensAtItsPlace) {
   EXPECT_EQ(Document()->font.lfHeight, -15);
   EXPECT_EQ(Document()->font.lfItalic, 1);
   EXPECT_EQ(Document()->ignoreLineBreaks, 1);
-  EXPECT_EQ(Document()->currentPage, 5);
-  ASSERT_NE(Document()->GetScreen(Document()->currentPage), nullptr);
-  EXPECT_EQ(std::string(Document()->screenText.Text(), 20), firstLine);
+  // The screen on display holds the place.
+  PageMapEntry shown;
+  PageMapEntry next;
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage, shown));
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage + 1, next));
+  EXPECT_LE(shown.page, place);
+  EXPECT_GT(next.page, place);
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ TEST_F(OpenDocumentTest, FileWithoutAPdfHeaderIsRefusedAsDamaged) {
     EXPECT_EQ(Document(), nullptr);
     ASSERT_EQ(MessageBoxes().size(), 1U);
     EXPECT_EQ(MessageBoxes()[0].caption, u"File Open Error");
-    EXPECT_EQ(MessageBoxes()[0].text, u"Unable to open or parce the document.");
+    const std::u16string& text = MessageBoxes()[0].text;
+    EXPECT_EQ(text.substr(0, text.find(u'\r')), u"Unable to open or parce the document.");
+    EXPECT_NE(text.find(path.u16string()), std::u16string::npos) << "the message names the file";
   }
 }
 

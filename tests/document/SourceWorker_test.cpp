@@ -118,7 +118,7 @@ TEST_F(SourceWorkerTest, RestartsWhileAWorkerRunsLeaveOneWorkerAndAWholeMap) {
 
 // A pagination that starts after its window has gone cannot measure a line: it ends cancelled, and
 // the source, when it goes, writes no cache file from it.
-TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved) {
+TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndItsMapIsNeverSaved) {
   std::string text;
   for (int i = 0; i < 400; ++i)
     text += "A line of the long text, number " + std::to_string(i) + ", and some more words.\n";
@@ -154,7 +154,17 @@ TEST_F(SourceWorkerTest, PaginationWithoutItsWindowEndsCancelledAndIsNeverSaved)
     ASSERT_TRUE(WaitUntil([&] { return source->workerState.load() == kWorkerFinished; }, false));
     EXPECT_EQ(source->paginationStatus.load(), kPaginationCancelled);
     source.reset();
-    EXPECT_FALSE(std::filesystem::exists(cache));
+    // At most the reading place is kept, never the map of a pagination that did not end.
+    if (std::filesystem::exists(cache)) {
+      CacheFileFields fields;
+      CCacheOfPos map;
+      std::int32_t version = 0;
+      const DocumentKind kind = document == textPath ? DocumentKind::Text : DocumentKind::Pdf;
+      const std::int32_t newest = kind == DocumentKind::Pdf ? kCacheVersionPdfPlace : kCacheVersionTextPlace;
+      ASSERT_EQ(ReadCacheFile(cache.u16string().c_str(), kind, newest, fields, map, version), 0);
+      EXPECT_TRUE(IsPlaceVersion(version));
+      std::filesystem::remove(cache);
+    }
     RestartDevice(CodePage::Utf8);
   }
 }
