@@ -231,6 +231,8 @@ void CFolianApp::RelayoutForNewSize() {
   if (Document == nullptr) return;
   // A search walks the screens of the map that is about to be replaced.
   CancelSearch();
+  // The reader stays at the text read, not at the screen number, which the new size changes.
+  Document->ResumeAtPlaceShown();
   Document->Relayout();
   Screen.SetMaxLines(Document->linesPerScreen);
   RepaintFlags = REPAINT_ALL;

@@ -20,6 +20,8 @@ TEST_F(WindowResizeTest, TheViewFollowsAtOnceAndRepaginatesOnceTheSizeHasSettled
   ASSERT_TRUE(Start(WriteBook("book.txt", 600)));
   ASSERT_TRUE(WaitForPagination());
   for (int i = 0; i < 3; ++i) Command(IDM_NEXT_PAGE);
+  PageMapEntry read;
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage, read));
   const int lines = Document()->linesPerScreen;
   const int characters = Document()->charsPerLine;
   const int screens = Document()->pageCount;
@@ -38,7 +40,13 @@ TEST_F(WindowResizeTest, TheViewFollowsAtOnceAndRepaginatesOnceTheSizeHasSettled
 
   headless::AdvanceClock(milliseconds(100));
   ASSERT_TRUE(WaitForPagination());
-  EXPECT_EQ(Document()->currentPage, 3);
+  // Back at the text read: the screen that holds the start of the one shown before.
+  PageMapEntry shown;
+  PageMapEntry next;
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage, shown));
+  ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage + 1, next));
+  EXPECT_LE(shown.page, read.page);
+  EXPECT_GT(next.page, read.page);
   EXPECT_GT(Document()->linesPerScreen, lines);
   EXPECT_GT(Document()->charsPerLine, characters);
   EXPECT_LT(Document()->pageCount, screens);
