@@ -13,7 +13,23 @@ std::u16string Number(int value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-class ReadingViewTest : public AppTest {};
+class ReadingViewTest : public AppTest {
+ protected:
+  // Pages from the first screen to the last, gathering what the view shows and the screens' text.
+  static void PageThrough(std::u16string& shown, std::u16string& source) {
+    App().GotoScreen(1);
+    do {
+      for (int i = 0; i < App().Screen.LineCount(); ++i) {
+        const CFormatedLine& line = App().Screen.Line(i);
+        shown += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
+      }
+      CTextBufor screen;
+      ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
+      source += AnsiToWide(
+          std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
+    } while (App().NextScreen() == 1);
+  }
+};
 
 TEST_F(ReadingViewTest, TextOpensOnItsFirstScreenAndShowsItsPlace) {
   ASSERT_TRUE(Start(WriteBook("book.txt", 400)));
@@ -134,19 +150,9 @@ TEST_F(ReadingViewTest, PagingThroughShowsEveryWord) {
       ASSERT_TRUE(WaitForPagination());
       App().ChangeIgnoreLineBreaks(ignoreLineBreaks);
       ASSERT_TRUE(WaitForPagination());
-      App().GotoScreen(1);
       std::u16string shown;
       std::u16string source;
-      do {
-        for (int i = 0; i < App().Screen.LineCount(); ++i) {
-          const CFormatedLine& line = App().Screen.Line(i);
-          shown += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
-        }
-        CTextBufor screen;
-        ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
-        source += AnsiToWide(
-            std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
-      } while (App().NextScreen() == 1);
+      ASSERT_NO_FATAL_FAILURE(PageThrough(shown, source));
       EXPECT_EQ(Document()->currentPage, Document()->pageCount - 1);
       EXPECT_EQ(ComparableShown(shown, ignoreLineBreaks),
                 ComparableShown(VisibleText(source, ignoreLineBreaks, Document()->RunningHeads()), ignoreLineBreaks));
@@ -188,19 +194,9 @@ TEST_F(ReadingViewTest, AMapMadeForALargerScreenIsPaginatedAgainAndHidesNothing)
   ASSERT_TRUE(Document()->ReadEntry(Document()->currentPage + 1, next));
   EXPECT_TRUE(shown.page <= 5000 && next.page > 5000) << "back at the screen holding the file's place";
 
-  App().GotoScreen(1);
   std::u16string shownText;
   std::u16string source;
-  do {
-    for (int i = 0; i < App().Screen.LineCount(); ++i) {
-      const CFormatedLine& line = App().Screen.Line(i);
-      shownText += WithoutCarriageReturns(std::u16string_view(line.Text(), static_cast<std::size_t>(line.Length())));
-    }
-    CTextBufor screen;
-    ASSERT_EQ(Document()->GetScreenText(Document()->currentPage, screen), 0);
-    source += AnsiToWide(
-        std::string_view(screen.Text() != nullptr ? screen.Text() : "", static_cast<std::size_t>(screen.Length())));
-  } while (App().NextScreen() == 1);
+  ASSERT_NO_FATAL_FAILURE(PageThrough(shownText, source));
   EXPECT_EQ(source.size(), static_cast<std::size_t>(size));
   EXPECT_EQ(ComparableShown(shownText, false), ComparableShown(VisibleText(source, false, nullptr), false));
 }
