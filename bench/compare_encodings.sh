@@ -6,7 +6,7 @@
 #
 # Usage: bench/compare_encodings.sh [BUILD_DIR] [MIB]   (default: build/release, 30; RUNS=3)
 #
-# As compare_fold.sh: every run at idle priority under GNU time, the texts alternately, medians
+# As compare_fold.sh: every run at nice 19 under GNU time, the texts alternately, medians
 # over RUNS runs with the smallest CPU time beside them.
 set -euo pipefail
 
@@ -17,7 +17,7 @@ runs=${RUNS:-3}
 paginate=$build/bench/folian-paginate
 make_sample=$build/bench/folian-make-sample
 gnu_time=/usr/bin/time
-for tool in "$paginate" "$make_sample" "$gnu_time" iconv chrt; do
+for tool in "$paginate" "$make_sample" "$gnu_time" iconv nice; do
   command -v "$tool" >/dev/null || { echo "compare_encodings: $tool not found" >&2; exit 1; }
 done
 

@@ -6,7 +6,7 @@
 #
 # Usage: bench/compare_fold.sh [BUILD_DIR]     (default: build/release; RUNS=3)
 #
-# Every command runs at idle priority (chrt --idle), the priority of the pagination worker, so
+# Every command runs at the lowest normal priority (nice 19), the pagination worker's, so
 # that other load on the machine slows both sides alike; the programs run alternately. CPU time
 # (user + system), wall time and peak resident memory are taken by GNU time (/usr/bin/time, the
 # Debian package `time`); the figures are medians over RUNS runs, with the smallest CPU time
@@ -19,7 +19,7 @@ runs=${RUNS:-3}
 paginate=$build/bench/folian-paginate
 make_sample=$build/bench/folian-make-sample
 gnu_time=/usr/bin/time
-for tool in "$paginate" "$make_sample" "$gnu_time" fold chrt; do
+for tool in "$paginate" "$make_sample" "$gnu_time" fold nice; do
   command -v "$tool" >/dev/null || { echo "compare_fold: $tool not found" >&2; exit 1; }
 done
 

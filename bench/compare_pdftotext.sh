@@ -7,7 +7,7 @@
 #
 # Usage: bench/compare_pdftotext.sh [BUILD_DIR]     (default: build/release; RUNS=5, LARGE_RUNS=3)
 #
-# Every command runs at idle priority (chrt --idle), the priority of the pagination worker, so
+# Every command runs at the lowest normal priority (nice 19), the pagination worker's, so
 # that other load on the machine slows both sides alike. Wall and CPU time (user + system) are
 # taken by bash's `time`; the figures are medians over RUNS runs, taken alternately. Beside them,
 # `others_ms` is the CPU time that other processes took while the command ran (from /proc/stat):
@@ -22,7 +22,7 @@ runs=${RUNS:-5}
 large_runs=${LARGE_RUNS:-3}
 paginate=$build/bench/folian-paginate
 make_sample=$build/bench/folian-make-sample
-for tool in "$paginate" "$make_sample" pdftotext chrt nproc; do
+for tool in "$paginate" "$make_sample" pdftotext nice nproc; do
   command -v "$tool" >/dev/null || { echo "compare_pdftotext: $tool not found" >&2; exit 1; }
 done
 
@@ -56,7 +56,7 @@ wait_quiet() {
   while [ "$(idle_percent 2)" -lt 90 ] && [ $SECONDS -lt $deadline ]; do :; done
 }
 
-# timed NAME COMMAND...: runs the command at idle priority, appends "wall cpu others" in
+# timed NAME COMMAND...: runs the command at nice 19, appends "wall cpu others" in
 # milliseconds to $work/NAME.times and its standard output to $work/NAME.out.
 timed() {
   local name=$1
@@ -64,7 +64,7 @@ timed() {
   wait_quiet
   local TIMEFORMAT='%R %U %S' times before after
   before=$(busy_ms)
-  times=$({ time chrt --idle 0 "$@" >>"$work/$name.out" 2>"$work/$name.err"; } 2>&1) || {
+  times=$({ time nice -n 19 "$@" >>"$work/$name.out" 2>"$work/$name.err"; } 2>&1) || {
     echo "compare_pdftotext: $* failed: $(cat "$work/$name.err")" >&2
     exit 1
   }

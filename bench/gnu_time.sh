@@ -1,12 +1,12 @@
 # Shared by the comparison scripts that time whole programs with GNU time; sourced, with $work set
 # to the script's scratch folder and $gnu_time to /usr/bin/time.
 
-# timed NAME COMMAND...: runs the command at idle priority with its standard output in
+# timed NAME COMMAND...: runs the command at nice 19 with its standard output in
 # $work/NAME.out, and appends "wall_ms cpu_ms rss_KiB" to $work/NAME.times.
 timed() {
   local name=$1
   shift
-  "$gnu_time" -o "$work/$name.time" -f '%e %U %S %M' chrt --idle 0 "$@" >>"$work/$name.out" 2>"$work/$name.err" || {
+  "$gnu_time" -o "$work/$name.time" -f '%e %U %S %M' nice -n 19 "$@" >>"$work/$name.out" 2>"$work/$name.err" || {
     echo "${0##*/}: $* failed: $(cat "$work/$name.err")" >&2
     exit 1
   }

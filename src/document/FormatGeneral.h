@@ -148,7 +148,7 @@ class CFormat_General {
   // Asks a running worker to cancel, waits until it has ended and closes it. A worker that does
   // not end at once is never doubled: the wait goes on until it does.
   void StopWorker();
-  // Starts `work` as the new worker at idle priority, after StopWorker. The page map must have
+  // Starts `work` as the new worker at the lowest normal priority, after StopWorker. The page map must have
   // been emptied by the caller. Returns kOutOfMemory when the thread cannot be created.
   [[nodiscard]] int StartWorker(std::function<void()> work);
   // The common end of every worker: status, state finished, then the done message.
