@@ -107,7 +107,11 @@ TEST_F(CliTest, DisplayThatShowsNothingEndsTheStartBeforeItPublishes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
-    const Outcome outcome = Run({WriteBook("book.txt", 20).string()}, c.environment);
+    // The video drivers SDL tries (D-Bus among what they load) keep allocations for the life of
+    // the process, as in the SDL window test; the viewer's own leaks are checked everywhere else.
+    EnvChanges environment = c.environment;
+    environment.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
+    const Outcome outcome = Run({WriteBook("book.txt", 20).string()}, environment);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.output.find(c.named), std::string::npos) << outcome.output;
     EXPECT_NE(outcome.output.find("--headless"), std::string::npos) << outcome.output;
