@@ -405,6 +405,11 @@ def split_at_restarts(items):
     return runs
 
 
+# Keys that end the viewer while they are played (the desktop's Ctrl+Q quits at once), so the
+# viewer never counts them: the next viewer goes on after them.
+ENDING_KEYS = {"Ctrl+Q"}
+
+
 def play(binary, document, items, seed, device, timeout_per_item, sandbox=None, messages=None):
     """Plays `items` in a fresh sandbox (or `sandbox`), starting the viewer again at each "restart"
     and after Exit. Returns (failure or None, standard error of the failing viewer, restarts).
@@ -420,6 +425,8 @@ def play(binary, document, items, seed, device, timeout_per_item, sandbox=None, 
                     messages.update(line for line in text.splitlines() if line.startswith("folian: message "))
                 if outcome:
                     return outcome, text, restarts
+                if played < len(part) and part[played] in ENDING_KEYS:
+                    played += 1
                 if played >= len(part):
                     break
                 if played == 0:
