@@ -23,6 +23,13 @@ struct SavedSetting {
 SavedSetting Timeout{kBacklightKey, u"BatteryTimeout", KeepOnTimeout, RestoreFallbackTimeout, false, std::nullopt};
 SavedSetting Mode{kScreenSaverKey, u"Mode", 1, std::nullopt, false, std::nullopt};
 
+// A value as a record keeps it: not there at all, kept as missing, or kept with its data.
+struct Recorded {
+  bool present = false;
+  bool missing = false;
+  DWORD data = 0;
+};
+
 class OpenKey {
  public:
   // Creates the key unless told to open only one that exists.
@@ -42,22 +49,23 @@ class OpenKey {
   explicit operator bool() const { return key_ != nullptr; }
 
   std::optional<DWORD> Read(const WCHAR* name) const {
-    const std::optional<std::optional<DWORD>> value = ReadRecord(name);
-    return value ? *value : std::nullopt;
+    const Recorded value = ReadRecord(name);
+    if (!value.present || value.missing) return std::nullopt;
+    return value.data;
   }
 
-  // A value of four bytes, or an empty one (what stands for a value that was missing); none when
-  // there is no such value.
-  std::optional<std::optional<DWORD>> ReadRecord(const WCHAR* name) const {
-    DWORD data = 0;
-    DWORD size = sizeof(data);
+  // A value of four bytes, or an empty one (what stands for a value that was missing).
+  Recorded ReadRecord(const WCHAR* name) const {
+    Recorded value;
+    DWORD size = sizeof(value.data);
     DWORD type = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS) {
-      return std::nullopt;
+    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value.data), &size) != ERROR_SUCCESS ||
+        (size != 0 && size != sizeof(value.data))) {
+      return Recorded{};
     }
-    if (size == 0) return std::optional<DWORD>{};
-    if (size != sizeof(data)) return std::nullopt;
-    return std::optional<DWORD>{data};
+    value.present = true;
+    value.missing = size == 0;
+    return value;
   }
 
   void Write(const WCHAR* name, DWORD data) const {
@@ -118,16 +126,18 @@ void Restore(SavedSetting& setting) {
 }
 
 void Recover(SavedSetting& setting) {
-  std::optional<std::optional<DWORD>> recorded;
+  Recorded recorded;
   {
     const OpenKey record(kBacklightRecordKey, false);
     if (!record) return;
     recorded = record.ReadRecord(setting.value);
   }
-  if (!recorded) return;
+  if (!recorded.present) return;
   // A value the user set since then is theirs; only the keeper's own is undone.
   const OpenKey key(setting.key, false);
-  if (key && key.Read(setting.value) == setting.keptOnValue) PutBack(key, setting, *recorded);
+  if (key && key.Read(setting.value) == setting.keptOnValue) {
+    PutBack(key, setting, recorded.missing ? std::nullopt : std::optional<DWORD>(recorded.data));
+  }
   setting.keptOn = false;
   ForgetRecord(setting);
 }
