@@ -1,7 +1,7 @@
 // Any bytes as the script of --keys. A refusal names the item it refused; an accepted script has
 // one or two steps per item, each a known key, typed text from its item, a wait within the longest
-// one allowed, or a condition. The script written again from its steps, one item per step in the
-// plainest spelling, parses to the same steps; so does the script item by item.
+// one allowed, a condition, Ctrl+letter or a resize. The script written again from its steps, one
+// item per step in the plainest spelling, parses to the same steps; so does the script item by item.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "app/KeyScript.h"
+#include "platform/DesktopInput.h"
 #include "platform/messages.h"
 
 namespace {
@@ -51,6 +52,14 @@ std::string KeyItem(UINT key) {
       return "Esc";
     case VK_RETURN:
       return "Enter";
+    case VK_SPACE:
+      return "Space";
+    case VK_HOME:
+      return "Home";
+    case VK_END:
+      return "End";
+    case VK_F3:
+      return "F3";
     default:
       return {};
   }
@@ -93,9 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!itemSteps->empty(), "an item makes a step");
     const InputStep& first = itemSteps->front();
     if (itemSteps->size() == 2) {
-      // Ctrl+letter: a key with Control held, then Control released.
-      Require(first.action != nullptr && (*itemSteps)[1].action != nullptr && first.key == 0,
-              "a two-step item is Ctrl+letter");
+      // Ctrl+letter: a key with Control held, then Control released; resize=WxH: the new size, then
+      // the time the viewer is given to settle.
+      const InputStep& second = (*itemSteps)[1];
+      const bool ctrlLetter = first.action != nullptr && second.action != nullptr && first.key == 0;
+      const bool resize = first.action != nullptr && second.action == nullptr && second.advance.count() > 0;
+      Require(ctrlLetter || resize, "a two-step item is Ctrl+letter or a resize");
       formatted += std::string(item) + "\n";
     } else if (first.key != 0) {
       Require(!KeyItem(first.key).empty(), "a key the script knows");
