@@ -295,6 +295,7 @@ void CFormat_General::AddEntry(const PageMapEntry& entry) {
 }
 
 std::int32_t CFormat_General::TakeAwaitedScreenIfMapped() {
+  if (pageMap.EntryCount() > screenAtStart_ + 1) startScreenPending_ = false;
   if (awaitedScreen_ < 0 || pageMap.EntryCount() <= awaitedScreen_ + 1) return -1;
   return std::exchange(awaitedScreen_, -1);
 }
@@ -328,17 +329,24 @@ void CFormat_General::AddScreenStarts(std::span<const std::int32_t> starts) {
 
 int CFormat_General::StartWorker(std::function<void()> work) {
   screenAtStart_ = currentPage;
+  startScreenPending_ = true;
   workerRequest = kRequestNone;
   workerState = kWorkerIdle;
   try {
-    worker = StartIdleWorker(std::move(work));
+    worker = StartWorkerThread(std::move(work));
   } catch (const std::system_error&) {
     return kOutOfMemory;
   }
   return 0;
 }
 
+bool CFormat_General::CancelRequested() const {
+  if (!startScreenPending_.load()) LowerWorkerPriority();
+  return workerRequest.load() == kRequestCancel;
+}
+
 void CFormat_General::EndWorker(PaginationStatus status) {
+  startScreenPending_ = false;
   paginationStatus = status;
   workerState = kWorkerFinished;
   PostMessageW(window, WM_PAGINATION_DONE, 0, 0);

@@ -49,6 +49,7 @@ struct PageMapEntry {
   std::int32_t page = 0;
   std::int32_t offset = 0;
   std::int32_t ownOffset = 0;
+  bool operator==(const PageMapEntry&) const = default;
 };
 
 class CFormat_General {
@@ -148,12 +149,15 @@ class CFormat_General {
   // Asks a running worker to cancel, waits until it has ended and closes it. A worker that does
   // not end at once is never doubled: the wait goes on until it does.
   void StopWorker();
-  // Starts `work` as the new worker at the lowest normal priority, after StopWorker. The page map must have
-  // been emptied by the caller. Returns kOutOfMemory when the thread cannot be created.
+  // Starts `work` as the new worker, after StopWorker. The page map must have been emptied by the
+  // caller. Returns kOutOfMemory when the thread cannot be created.
   [[nodiscard]] int StartWorker(std::function<void()> work);
   // The common end of every worker: status, state finished, then the done message.
   void EndWorker(PaginationStatus status);
-  bool CancelRequested() const { return workerRequest.load() == kRequestCancel; }
+  // Asked by each of the worker's threads between units of work. The threads run at normal
+  // priority while the view waits for the screen shown when pagination started; once that screen
+  // is mapped, each steps down to the lowest normal priority here (LowerWorkerPriority).
+  bool CancelRequested() const;
   // Empties the page map for a new pagination with entries of one or three integers.
   void ResetPageMap(int layout);
   void AddEntry(const PageMapEntry& entry);
@@ -201,6 +205,8 @@ class CFormat_General {
   // to its resume place only while the reader is still there: one who paged on meanwhile stays.
   bool ReaderMovedDuringPagination() const { return currentPage != screenAtStart_; }
   std::int32_t screenAtStart_ = 0;
+  // The screen shown when pagination started is not mapped yet, nor has the pagination ended.
+  std::atomic<bool> startScreenPending_{false};
   // The screen whose availability is to be posted, or -1; guarded by pageMapMutex.
   std::int32_t awaitedScreen_ = -1;
 

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "document/CacheFile.h"
 #include "document/DocumentFile.h"
 #include "document/PdfPagination.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -19,6 +25,21 @@ std::string Narrow(const CMyString& text) { return text.Text() != nullptr ? std:
 
 void WriteToFile(void* stream, const char* text, int length) {
   static_cast<TextExportFile*>(stream)->Write(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+// Running heads and feet from a sample of pages spread over the document: a running head stands on
+// most pages, so it stands on most of the sample, and finding it costs a few pages however long the
+// document. Nothing once `stop` says so.
+std::optional<RunningLines> SampleRunningLines(PDFDoc& document, int pageCount, const std::function<bool()>& stop) {
+  std::vector<std::u16string> pages;
+  const int sample = std::min(pageCount, kRunningHeadSamplePages);
+  for (int i = 0; i < sample; ++i) {
+    if (stop && stop()) return std::nullopt;
+    const int page = 1 + static_cast<int>(static_cast<std::int64_t>(i) * pageCount / sample);
+    std::string text;
+    if (ExtractPdfText(document, page, page, &AppendToString, &text)) pages.push_back(AnsiToWide(text));
+  }
+  return RunningLines::Find(pages);
 }
 
 }  // namespace
@@ -258,6 +279,7 @@ int CFormat_PDF::GetScreenText(int index, CTextBufor& out) {
 
 int CFormat_PDF::StartPagination() {
   StopWorker();
+  AdoptSampledHeads();
   paginationStatus = kPaginationInProgress;
   // The place shown becomes the resume position. A restart before the previous pagination has
   // mapped the screen on display keeps the position that pagination was to return to.
@@ -268,6 +290,11 @@ int CFormat_PDF::StartPagination() {
   }
   ResetPageMap(1);
 
+  // Running heads not known yet are sought beside the pagination rather than before it, so the
+  // first screen does not wait for the sample; until they are known the screens are made without.
+  const bool seekHeads = ignoreLineBreaks != 0 && !runningHeads_;
+  headsSought_ = seekHeads;
+  headsFound_ = false;
   PdfPaginationJob job{Narrow(fileName_),
                        Narrow(ownerPassword_),
                        Narrow(userPassword_),
@@ -275,19 +302,43 @@ int CFormat_PDF::StartPagination() {
                        fontHandle,
                        linesPerScreen,
                        ignoreLineBreaks != 0,
-                       ignoreLineBreaks != 0 ? FoundRunningHeads() : RunningLines{},
-                       [this] { return CancelRequested(); },
-                       [this](const PageMapEntry& entry) { AddEntry(entry); },
+                       ignoreLineBreaks != 0 && runningHeads_ ? *runningHeads_ : RunningLines{},
+                       [this] { return CancelRequested() || headsFound_.load(); },
+                       {},
                        extractors,
                        xrefRebuilt_->load(),
                        [flag = xrefRebuilt_] { *flag = true; }};
-  return StartWorker([this, job = std::move(job)] {
+  return StartWorker([this, job = std::move(job), seekHeads, pages = pdfPageCount_]() mutable {
     workerState = kWorkerRunning;
     if (CancelRequested()) {
       EndWorker(kPaginationCancelled);
       return;
     }
+    // The seeker starts once the screen the view waits for is mapped, so it takes no processor
+    // time from that screen; a pagination that ends first seeks them itself.
+    std::thread seeker;
+    bool sought = !seekHeads;
+    job.addEntry = [this, &job, &seeker, &sought, pages](const PageMapEntry& entry) {
+      AddEntry(entry);
+      if (sought || startScreenPending_.load()) return;
+      sought = true;
+      try {
+        seeker = StartWorkerThread([this, &job, pages] { SeekRunningHeads(job, pages); });
+      } catch (const std::system_error&) {
+        SeekRunningHeads(job, pages);
+      }
+    };
     const PdfPaginationResult result = PaginatePdf(job);
+    if (seeker.joinable()) seeker.join();
+    if (!sought && (result == PdfPaginationResult::Complete || result == PdfPaginationResult::CompleteWithoutText)) {
+      SeekRunningHeads(job, pages);
+    }
+    // Running heads found: the screens mapped so far kept them, so the map is made again.
+    if (headsFound_.load() && !CancelRequested()) {
+      paginateAgain_ = true;
+      EndWorker(kPaginationCancelled);
+      return;
+    }
     // Pages read before a rebuild may read otherwise after it: the map is made again, every
     // document rebuilt from the start.
     if (!job.rebuildXref && xrefRebuilt_->load() && result != PdfPaginationResult::Cancelled) {
@@ -315,6 +366,7 @@ int CFormat_PDF::StartPagination() {
 int CFormat_PDF::OnPaginationDone() {
   const int result = CFormat_General::OnPaginationDone();
   if (result != 0) return result;
+  AdoptSampledHeads();
   if (paginateAgain_.exchange(false)) {
     FollowXrefRebuild();
     return StartPagination();
@@ -339,26 +391,41 @@ int CFormat_PDF::OnPaginationDone() {
 }
 
 const RunningLines* CFormat_PDF::RunningHeads() {
-  const RunningLines& found = FoundRunningHeads();
-  return found.Empty() ? nullptr : &found;
+  // While the pagination seeks them, its screens are made without, and so the view lays them out.
+  if (!runningHeads_ && headsSought_) return nullptr;
+  if (!runningHeads_) {
+    // A map from a cache file: found here, before the first screen is laid out.
+    FollowXrefRebuild();
+    if (document_) runningHeads_ = SampleRunningLines(*document_, pdfPageCount_, {});
+    if (!runningHeads_) runningHeads_ = RunningLines{};
+  }
+  return runningHeads_->Empty() ? nullptr : &*runningHeads_;
 }
 
-const RunningLines& CFormat_PDF::FoundRunningHeads() {
-  if (!runningHeads_) {
-    // Found from a sample of pages spread over the document: a running head stands on most pages,
-    // so it stands on most of the sample, and opening a long document costs a few pages more.
-    FollowXrefRebuild();
-    std::vector<std::u16string> pages;
-    const int sample = std::min(pdfPageCount_, kRunningHeadSamplePages);
-    for (int i = 0; i < sample; ++i) {
-      const int page = 1 + static_cast<int>(static_cast<std::int64_t>(i) * pdfPageCount_ / sample);
-      std::string text;
-      if (document_ && ExtractPdfText(*document_, page, page, &AppendToString, &text))
-        pages.push_back(AnsiToWide(text));
-    }
-    runningHeads_ = RunningLines::Find(pages);
+void CFormat_PDF::SeekRunningHeads(const PdfPaginationJob& job, int pages) {
+  PdfDocument document;
+  std::optional<RunningLines> found;
+  if (OpenPdfDocument(job.path, job.ownerPassword, job.userPassword, document, job.rebuildXref, job.xrefRebuilt) ==
+      PdfOpenResult::Ok) {
+    found = SampleRunningLines(*document, pages, [this] { return CancelRequested(); });
+    if (!found) return;
+  } else {
+    // The pagination cannot read the document either; it ends failed.
+    found = RunningLines{};
   }
-  return *runningHeads_;
+  const bool any = !found->Empty();
+  {
+    std::lock_guard lock(sampledMutex_);
+    sampledHeads_ = std::move(found);
+  }
+  if (any) headsFound_ = true;
+}
+
+void CFormat_PDF::AdoptSampledHeads() {
+  std::lock_guard lock(sampledMutex_);
+  if (sampledHeads_) runningHeads_ = std::move(sampledHeads_);
+  sampledHeads_.reset();
+  headsSought_ = false;
 }
 
 ExportResult CFormat_PDF::ExportText(const WCHAR* path) {

@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/FormatGeneral.h"
 #include "document/PdfEngine.h"
 #include "document/PdfOpening.h"
+
+struct PdfPaginationJob;
 
 // The text of single PDF pages as ExtractPdfPage gives them (a page without text as its note),
 // kept for the pages used last. The screen on display, the screens around it and the search all
@@ -102,7 +106,13 @@ class CFormat_PDF final : public CFormat_General {
   [[nodiscard]] PdfOpenResult OpenEngineDocument(PdfDocument& document, bool rebuildXref);
   [[nodiscard]] int OpenDocument(PdfOpened* opened);
   CacheUse LoadCache();
-  const RunningLines& FoundRunningHeads();
+  // On a thread of the pagination: finds the document's running heads from a sample of its
+  // `pages` pages with a document of its own, keeps them for AdoptSampledHeads and, when there
+  // are any, has the pagination stop to be made again with them. Nothing when it is cancelled.
+  void SeekRunningHeads(const PdfPaginationJob& job, int pages);
+  // On the window's thread, once the pagination's threads have ended: the running heads they
+  // found become the document's.
+  void AdoptSampledHeads();
   // The screen's text into `out` (and screenStartsLine when `out` is screenText), put together
   // from the kept page texts. kScreenNotAvailable when its range does not lie within the document.
   [[nodiscard]] int ExtractScreenText(int index, CTextBufor& out);
@@ -132,8 +142,15 @@ class CFormat_PDF final : public CFormat_General {
   // Written by the worker before it reports its end.
   std::atomic<bool> withoutText_{false};
   bool noTextNoticeTaken_ = false;
-  // Found once per document, the first time they are asked for.
+  // Found once per document: beside the first pagination made with "Ignore Line Breaks", or,
+  // for a map from a cache file, when the view first asks for them. Window's thread.
   std::optional<RunningLines> runningHeads_;
+  // The pagination running seeks the running heads (window's thread).
+  bool headsSought_ = false;
+  // It found some: its screens are made again with them.
+  std::atomic<bool> headsFound_{false};
+  std::mutex sampledMutex_;
+  std::optional<RunningLines> sampledHeads_;  // found and not adopted yet
   CMyString ownerPassword_;
   CMyString userPassword_;
 };

@@ -137,7 +137,7 @@ class ParallelExtraction {
         slots_(static_cast<std::size_t>(window_)) {
     for (int i = 0; i < helpers; ++i) {
       try {
-        threads_.push_back(StartIdleWorker([this] { Help(); }));
+        threads_.push_back(StartWorkerThread([this] { Help(); }));
       } catch (const std::system_error&) {
         // Fewer helpers then; with none the fitting thread extracts every page itself.
         break;

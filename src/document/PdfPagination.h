@@ -51,7 +51,7 @@ enum class PdfPaginationResult { Complete, CompleteWithoutText, Cancelled, Faile
 inline constexpr int kPdfPagesAheadPerExtractor = 8;
 
 // Paginates the pages' text as ExtractPdfPage gives it, on the calling thread; its helpers are
-// idle workers of the device (StartIdleWorker). Every extracting thread looks at `cancelRequested`
+// workers of the device (StartWorkerThread). Every extracting thread looks at `cancelRequested`
 // before every page it takes (the calling thread alone: after every batch), so a cancel ends them
 // all within about a page's extraction; the helpers have ended when this returns. A failed
 // measurement ends it cancelled.

@@ -369,7 +369,8 @@ TEST_F(FormatPdfTest, ShortLinesFormNoLineWhileLineBreaksAreIgnored) {
 
 // A running head and foot (a line that stands at the top or the bottom of most pages with only its
 // digits changing) are left out while line breaks are ignored, and the lines of a paragraph read
-// as running text; with line breaks kept everything shows, line by line.
+// as running text; with line breaks kept everything shows, line by line. Whether the heads were
+// known before the pagination started or found beside it, the map is the same.
 TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreIgnored) {
   std::vector<PdfPage> pages;
   for (int p = 1; p <= 8; ++p) {
@@ -411,6 +412,12 @@ TEST_F(FormatPdfTest, RunningHeadsAreLeftOutAndParagraphsJoinWhileLineBreaksAreI
     EXPECT_NE(read.find(u"Field Notes, the last words"), std::u16string::npos);
     ASSERT_NE(source->RunningHeads(), nullptr);
     EXPECT_EQ(source->RunningHeads()->Shapes(), (std::vector<std::u16string>{u"-#-", u"FieldNotes,page#"}));
+    // The first pagination seeks the heads beside it and is made again once they are found; one
+    // started with them known makes the same map.
+    const std::vector<PageMapEntry> sought = Entries();
+    source->StartPagination();
+    ASSERT_TRUE(WaitForPagination());
+    EXPECT_EQ(Entries(), sought);
   }
 }
 

@@ -45,11 +45,16 @@ class ThreadTest : public DeviceTest {
   HWND hwnd_ = nullptr;
 };
 
-TEST_F(ThreadTest, IdleWorkerPostsArriveInOrderWhileTheUiThreadPumps) {
+TEST_F(ThreadTest, WorkerPostsArriveInOrderWhileTheUiThreadPumps) {
   constexpr WPARAM kCount = 500;
   std::atomic<int> policy{-1};
+  std::atomic<int> startNice{-100};
   std::atomic<int> niceness{0};
-  std::thread worker = StartIdleWorker([&] {
+  const int ownNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  std::thread worker = StartWorkerThread([&] {
+    startNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    LowerWorkerPriority();
+    LowerWorkerPriority();
     int current = -1;
     sched_param param{};
     pthread_getschedparam(pthread_self(), &current, &param);
@@ -61,9 +66,12 @@ TEST_F(ThreadTest, IdleWorkerPostsArriveInOrderWhileTheUiThreadPumps) {
   worker.join();
   ASSERT_TRUE(all) << received_.size() << " of " << kCount;
   for (WPARAM i = 0; i < kCount; ++i) ASSERT_EQ(received_[i], i);
-  // The lowest normal priority: the idle class would get no processor time on a busy machine.
+  // A worker starts at the priority of the thread that starts it, and steps down to the lowest
+  // normal priority: the idle class would get no processor time on a busy machine.
+  EXPECT_EQ(startNice.load(), ownNice);
   EXPECT_EQ(policy.load(), SCHED_OTHER);
   EXPECT_EQ(niceness.load(), 19);
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), ownNice) << "only the worker steps down";
 }
 
 }  // namespace
