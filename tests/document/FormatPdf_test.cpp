@@ -161,8 +161,8 @@ TEST_F(FormatPdfTest, RejectsAMissingNameAndDamagedDocuments) {
 TEST_F(FormatPdfTest, DamagedDocumentReadsAsItsRebuiltTableEverywhere) {
   const auto written = WritePdf("whole.pdf", {ShortLines(3), ShortLines(2, 3), ShortLines(4, 5), ShortLines(1, 9)});
   using Renumbering = std::vector<std::pair<const char*, const char*>>;
-  for (const Renumbering& renumbering : {Renumbering{{"6 0 obj", "5 0 obj"}, {"8 0 obj", "6 0 obj"}},
-                                         Renumbering{{"6 0 obj", "1 0 obj"}}}) {
+  for (const Renumbering& renumbering :
+       {Renumbering{{"6 0 obj", "5 0 obj"}, {"8 0 obj", "6 0 obj"}}, Renumbering{{"6 0 obj", "1 0 obj"}}}) {
     std::string bytes = ReadWhole(written);
     for (const auto& [from, to] : renumbering) {
       const std::size_t at = bytes.find(from);

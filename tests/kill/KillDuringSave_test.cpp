@@ -1,7 +1,8 @@
 // The viewer killed with SIGKILL at random moments while it opens documents, changes their font
 // and options and saves its settings and cache files. After every kill the settings file loads
 // whole and keeps every value of the last save before it, and each cache file is the one before,
-// none, or a whole new one whose screens are those a fresh pagination makes.
+// none, or a whole new one whose screens are those a fresh pagination makes. Killed while it saves
+// a document's text over an older file, the file is the old text or the whole new one.
 //
 // FOLIAN_KILL_ROUNDS chooses the number of rounds (50 by default), FOLIAN_KILL_SEED the seed of
 // the random choices; the seed is printed, so a failing run can be played again.
@@ -92,7 +93,8 @@ class KillDuringSaveTest : public AppTest {
     Viewer viewer({"--headless", "--keys", keys, document.string()},
                   {{"FOLIAN_CONFIG_DIR", childConfig_.Path().string()},
                    {"XDG_RUNTIME_DIR", runtime_.Path().string()},
-                   {"XDG_CACHE_HOME", cacheHome_.Path().string()}},
+                   {"XDG_CACHE_HOME", cacheHome_.Path().string()},
+                   {"XDG_DOCUMENTS_DIR", docs_.Path().string()}},
                   scratch_.Path() / "output.log");
     const int code = viewer.Wait(delay);
     if (code >= 0) return code;
@@ -317,6 +319,53 @@ TEST_F(KillDuringSaveTest, EverySaveIsWholeOrNotThereAfterAKill) {
       "cache files, each whole: %d with the screens of a fresh pagination, %d in a face they cannot keep (paginated "
       "again when reopened), %d places of a pagination left unfinished\n",
       ended, rounds, cutSaves, newCacheFiles, comparedMaps_, unusedMaps_, placeFiles_);
+}
+
+// Save As Text of a PDF document (outside the documents folder, so proposed as novel.txt in it),
+// the old novel.txt overwritten; the viewer killed anywhere from the start to past a typical save.
+TEST_F(KillDuringSaveTest, SavedTextIsTheOldOrTheWholeNewAfterAKill) {
+  const int rounds = static_cast<int>(FromEnvironment("FOLIAN_KILL_ROUNDS", 30));
+  const unsigned long long seed = FromEnvironment("FOLIAN_KILL_SEED", std::random_device{}());
+  std::printf("kill test: %d rounds of Save As Text, seed %llu\n", rounds, seed);
+  std::fflush(stdout);
+  std::mt19937_64 random(seed);
+  PdfWriter writer;
+  ASSERT_TRUE(writer.AddPages(GeneratePages(150, 40)));
+  const fs::path novel = scratch_.Path() / "novel.pdf";
+  ASSERT_TRUE(writer.Write(novel));
+  const fs::path target = InDocs("novel.txt");
+  const std::string old = "The old text.\n";
+  constexpr const char* kKeys = "wait=screen,F2,1,2,F1";
+
+  // A save left to end gives the new text and how long a run takes.
+  std::ofstream(target, std::ios::binary) << old;
+  const Clock::time_point started = Clock::now();
+  ASSERT_EQ(RunAndKill(novel, kKeys, 120s), std::optional<int>(0)) << ReadWhole(scratch_.Path() / "output.log");
+  const double typical = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+  const std::string whole = ReadWhole(target);
+  ASSERT_GT(whole.size(), 10 * old.size());
+
+  int olds = 0;
+  int news = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
+    const auto delay = std::chrono::milliseconds(
+        static_cast<long long>(random() % static_cast<unsigned long long>(typical * 1.2 + 1)));
+    SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " ms");
+    const std::optional<int> exitCode = RunAndKill(novel, kKeys, delay);
+    if (exitCode) {
+      ASSERT_EQ(*exitCode, 0) << ReadWhole(scratch_.Path() / "output.log");
+    }
+    const std::string now = ReadWhole(target);
+    if (now == old) {
+      ++olds;
+    } else {
+      ASSERT_EQ(now.size(), whole.size()) << "a torn text file";
+      ASSERT_TRUE(now == whole) << "a text file of other bytes";
+      ++news;
+    }
+  }
+  std::printf("kill test: %d texts left old, %d whole new\n", olds, news);
 }
 
 }  // namespace
