@@ -9,6 +9,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config libcli11-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei libicu-dev
   libpoppler-private-dev libsdl2-dev libpng-dev libmimalloc-dev file
+  fonts-noto-core
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev

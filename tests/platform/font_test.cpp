@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/gdi.h"
 #include "support/DeviceFixture.h"
 
 namespace {
@@ -200,6 +202,97 @@ TEST_F(FontTest, MissingCharacterIsMeasuredInAFallbackFace) {
     EXPECT_TRUE(widthsInFacesThatHaveIt.contains(Width(c.text))) << "U+" << std::hex << static_cast<int>(c.code);
   }
   if (tested == 0) GTEST_SKIP() << "no installed font has a character that DejaVu Sans lacks";
+}
+
+// The ink of text drawn in black on white at (kInset, kInset), as a map of rows.
+class Ink {
+ public:
+  static constexpr int kSize = 96;
+  static constexpr int kInset = 32;
+
+  Ink(HDC dc, std::u16string_view text) {
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kSize, kSize);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    const RECT all{0, 0, kSize, kSize};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ExtTextOutW(dc, kInset, kInset, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) inked_[y][x] = GetPixel(dc, x, y) != RGB(255, 255, 255);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+  }
+  bool Any() const { return Spans().right >= 0; }
+  // A missing glyph's box: the ink's bounding rectangle outlined, its inside empty.
+  bool IsBox() const {
+    const RECT box = Spans();
+    if (box.right - box.left < 2 || box.bottom - box.top < 2) return false;
+    for (int y = box.top; y <= box.bottom; ++y) {
+      for (int x = box.left; x <= box.right; ++x) {
+        const bool edge = y == box.top || y == box.bottom || x == box.left || x == box.right;
+        if (inked_[y][x] != edge) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The bounding rectangle of the ink, right and bottom included; right -1 when there is none.
+  RECT Spans() const {
+    RECT box{kSize, kSize, -1, -1};
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        if (!inked_[y][x]) continue;
+        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+               std::max<LONG>(box.bottom, y)};
+      }
+    }
+    return box;
+  }
+
+  bool inked_[kSize][kSize] = {};
+};
+
+// Every character of each script's sample draws as a glyph in the viewer's default font (the
+// system sans-serif, semi-bold) or a fallback of it, never as the missing-glyph box; a character
+// no font has still draws the box. A script whose font is not installed fails here by name.
+TEST_F(FontTest, EveryMajorScriptDrawsWithoutABox) {
+  struct Script {
+    const char* name;
+    std::u16string_view sample;
+  } scripts[] = {
+      {"Thai", u"\u0E44\u0E17\u0E22\u0E17\u0E35\u0E48"},
+      {"Devanagari", u"\u0939\u093F\u0928\u094D\u0926\u0940"},
+      {"Bengali", u"\u09AC\u09BE\u0982\u09B2\u09BE"},
+      {"Tamil", u"\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD"},
+      {"Gujarati", u"\u0A97\u0AC1\u0A9C\u0AB0\u0ABE\u0AA4\u0AC0"},
+      {"Gurmukhi", u"\u0A2A\u0A70\u0A1C\u0A3E\u0A2C\u0A40"},
+      {"Kannada", u"\u0C95\u0CA8\u0CCD\u0CA8\u0CA1"},
+      {"Malayalam", u"\u0D2E\u0D32\u0D2F\u0D3E\u0D33\u0D02"},
+      {"Oriya", u"\u0B13\u0B21\u0B3C\u0B3F\u0B06"},
+      {"Telugu", u"\u0C24\u0C46\u0C32\u0C41\u0C17\u0C41"},
+      {"Hebrew cantillation", u"\u05D0\u0591\u05D1\u0596\u05D2\u05A3\u05D3\u05AE\u05D4\u05AF"},
+      {"Arabic presentation forms", u"\uFB50\uFB8A\uFD3E\uFD50\uFDF2\uFE70\uFE8E\uFEFC"},
+      {"Ethiopic", u"\u12A2\u1275\u12EE\u1335\u12EB"},
+      {"Armenian", u"\u0540\u0561\u0575\u0565\u0580\u0565\u0576"},
+      {"Georgian", u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8"},
+      {"Khmer", u"\u1781\u17D2\u1798\u17C2\u179A"},
+      {"Myanmar", u"\u1019\u103C\u1014\u103A\u1019\u102C"},
+      {"Sinhala", u"\u0DC3\u0DD2\u0D82\u0DC4\u0DBD"},
+      {"Tibetan", u"\u0F56\u0F7C\u0F51\u0F0B\u0F61\u0F72\u0F42"},
+  };
+  Use(Request(-20, FW_SEMIBOLD, NONANTIALIASED_QUALITY, u""));
+  for (const Script& script : scripts) {
+    std::ostringstream boxes;
+    for (const char16_t& c : script.sample) {
+      const Ink ink(dc_, std::u16string_view(&c, 1));
+      if (!ink.Any() || ink.IsBox()) boxes << " U+" << std::hex << static_cast<int>(c);
+    }
+    EXPECT_EQ(boxes.str(), "") << script.name << " draws boxes: is a font for it installed (scripts/setup.sh)?";
+  }
+  for (const std::u16string_view missing : {u"\u0378", u"\U0010FFFD"}) {
+    EXPECT_TRUE(Ink(dc_, missing).IsBox()) << "U+" << std::hex << static_cast<int>(missing[0]);
+  }
 }
 
 TEST_F(FontTest, NegativeHeightIsTheEmAndPositiveTheCell) {
