@@ -100,7 +100,8 @@ struct ENUMLOGFONTW {
 using FONTENUMPROCW = int (*)(const ENUMLOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 inline constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
 // With a null or empty family, calls `proc` once per family of the scalable fonts (by the first
-// name fontconfig gives it, sorted, without duplicates); with a family, once per style of it,
+// name fontconfig gives it, sorted, without duplicates; a name too long for a record's face is
+// left out, as no record could select it); with a family, once per style of it,
 // by weight then slant. The record carries the face name, full name, style, weight and italic flag;
 // the metrics only weight, italic and pitch. Stops when `proc` returns 0; returns the last value `proc` returned, 1
 // when it was not called, 0 for a dead context.

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -254,8 +255,9 @@ class Ink {
 };
 
 // Every character of each script's sample draws as a glyph in the viewer's default font (the
-// system sans-serif, semi-bold) or a fallback of it, never as the missing-glyph box; a character
-// no font has still draws the box. A script whose font is not installed fails here by name.
+// system sans-serif, semi-bold; monochrome, so the box's outline is crisp) or a fallback of it,
+// never as the missing-glyph box; a character no font has still draws the box. A script whose
+// font is not installed fails here by name.
 TEST_F(FontTest, EveryMajorScriptDrawsWithoutABox) {
   struct Script {
     const char* name;
@@ -290,9 +292,8 @@ TEST_F(FontTest, EveryMajorScriptDrawsWithoutABox) {
     }
     EXPECT_EQ(boxes.str(), "") << script.name << " draws boxes: is a font for it installed (scripts/setup.sh)?";
   }
-  for (const std::u16string_view missing : {u"\u0378", u"\U0010FFFD"}) {
-    EXPECT_TRUE(Ink(dc_, missing).IsBox()) << "U+" << std::hex << static_cast<int>(missing[0]);
-  }
+  EXPECT_TRUE(Ink(dc_, u"\u0378").IsBox()) << "an unassigned code point";
+  EXPECT_TRUE(Ink(dc_, u"\U0010FFFD").IsBox()) << "a private-use character";
 }
 
 TEST_F(FontTest, NegativeHeightIsTheEmAndPositiveTheCell) {
@@ -461,7 +462,8 @@ std::u16string Widened(const char* text) {
   return std::u16string(narrow.begin(), narrow.end());
 }
 
-// The first name of each installed scalable font's family, as fontconfig lists them.
+// The first name of each installed scalable font's family, as fontconfig lists them, leaving out
+// those too long for a record's face (some of Noto's are).
 std::set<std::u16string> FirstFamilyNames() {
   std::set<std::u16string> names;
   FcConfig* config = FcInitLoadConfigAndFonts();
@@ -472,7 +474,8 @@ std::set<std::u16string> FirstFamilyNames() {
     for (int i = 0; i < fonts->nfont; ++i) {
       FcChar8* name = nullptr;
       if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch) {
-        names.insert(Widened(reinterpret_cast<const char*>(name)));
+        std::u16string family = Widened(reinterpret_cast<const char*>(name));
+        if (family.size() < LF_FACESIZE) names.insert(std::move(family));
       }
     }
     FcFontSetDestroy(fonts);
