@@ -28,25 +28,6 @@ constexpr std::array<std::uint8_t, 128> kProseClasses = MakeProseClasses();
 
 std::uint8_t ProseClassOf(char16_t c) { return c < 128 ? kProseClasses[c] : kOther; }
 
-bool AllPlainProse(const char16_t* text, int length) {
-  bool plain = true;
-  for (int i = 0; i < length; ++i) plain &= IsPlainProse(text[i]);
-  return plain;
-}
-
-// Among plain prose a break lies after a space before a letter or tab, and after a tab, ! or ?
-// before a letter: nothing breaks before a space or an infix mark, nor before a tab but after a
-// space, and letters and infix marks hold to what follows them.
-int LastPlainBreak(const char16_t* text, int low, int high) {
-  for (int p = high; p >= low; --p) {
-    const std::uint8_t after = ProseClassOf(text[p]);
-    if (after != kLetter && after != kTab) continue;
-    const std::uint8_t before = ProseClassOf(text[p - 1]);
-    if (before == kSpace || (after == kLetter && (before == kTab || before == kExclamation))) return p;
-  }
-  return -1;
-}
-
 // One iterator per thread, made once: making one costs far more than a line.
 icu::BreakIterator* LineIterator() {
   thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -59,8 +40,6 @@ icu::BreakIterator* LineIterator() {
 }
 
 }  // namespace
-
-bool IsPlainProse(char16_t c) { return ProseClassOf(c) != kOther; }
 
 int LastLineBreakByIterator(const char16_t* text, int length, int low, int high) {
   icu::BreakIterator* iterator = LineIterator();
@@ -76,6 +55,28 @@ int LastLineBreakByIterator(const char16_t* text, int length, int low, int high)
 
 int LastLineBreak(const char16_t* text, int length, int low, int high) {
   if (low > high) return -1;
-  if (AllPlainProse(text, length)) return LastPlainBreak(text, low, high);
-  return LastLineBreakByIterator(text, length, low, high);
+  // Among plain prose a break lies after a space before a letter or tab, and after a tab, ! or ?
+  // before a letter: nothing breaks before a space or an infix mark, nor before a tab but after a
+  // space, and letters and infix marks hold to what follows them, whatever stands around. Only a
+  // break after blanks depends on more: on what stands before them (an opening bracket or a quote
+  // holds to what follows it, spaces between or not).
+  for (int p = high; p >= low; --p) {
+    const std::uint8_t after = ProseClassOf(text[p]);
+    const std::uint8_t before = ProseClassOf(text[p - 1]);
+    if (after == kOther || before == kOther) return LastLineBreakByIterator(text, length, low, high);
+    const bool blankBefore = before == kSpace || before == kTab;
+    // An infix mark after a blank breaks from it before a digit (" .5").
+    if (blankBefore && after == kInfix && p + 1 < length && ProseClassOf(text[p + 1]) == kOther) {
+      return LastLineBreakByIterator(text, length, low, high);
+    }
+    if (!(after == kLetter && (blankBefore || before == kExclamation)) && !(after == kTab && before == kSpace)) {
+      continue;
+    }
+    if (!blankBefore) return p;
+    int q = p - 2;
+    while (q >= 0 && (text[q] == u' ' || text[q] == u'\t')) --q;
+    if (q < 0 || ProseClassOf(text[q]) != kOther) return p;
+    return LastLineBreakByIterator(text, length, low, high);
+  }
+  return -1;
 }

@@ -6,13 +6,10 @@
 
 // The last position p with low <= p <= high at which text[0..length) may break (between
 // text[p - 1] and text[p]), or -1 when there is none; 1 <= low, high < length. The text is all that
-// is looked at: it reads as beginning and ending there. Text of plain prose characters only
-// (IsPlainProse) is decided without the iterator, with the iterator's answers.
+// is looked at: it reads as beginning and ending there. Where the characters around the positions
+// looked at are plain prose (ASCII letters, the space and tab, and , . : ; ! ?), the answer is
+// found without the iterator, and is the iterator's.
 int LastLineBreak(const char16_t* text, int length, int low, int high);
 
 // The same answer from the iterator alone, for every text.
 int LastLineBreakByIterator(const char16_t* text, int length, int low, int high);
-
-// ASCII letters, the space and tab, and the marks , . : ; ! ?: between them the breaks follow from
-// the two characters beside a position.
-bool IsPlainProse(char16_t c);

@@ -73,14 +73,15 @@ WCHAR JoinedCharacter(const WCHAR* text, int length, int i, ReadingAt&& readingA
   return readingAt(start).kind == LineEndKind::JoinsSpace ? u' ' : text[i];
 }
 
-// The first `window` characters as `reads(i)` reads them, in `copy`, for finding breaks: a
-// character of a joined line end that does not read as a space becomes a combining grapheme
-// joiner, which holds to the character before it as the line end does.
-template <typename Reads>
-const WCHAR* ReadWindow(int window, Reads&& reads, WCHAR (&copy)[MaxLineCharacters]) {
-  for (int i = 0; i < window; ++i) {
-    const WCHAR c = reads(i);
-    copy[i] = IsLineEnd(c) ? u'\u034F' : c;
+// The first `window` characters of text as they read, in `copy`, for finding breaks: a line end
+// joined as a space reads as one, the other characters of joined line ends as combining grapheme
+// joiners, which hold to the character before them as the line end does.
+template <typename NextLineEnd, typename Reads>
+const WCHAR* ReadWindow(const WCHAR* text, int window, NextLineEnd&& nextLineEnd, Reads&& reads,
+                        WCHAR (&copy)[MaxLineCharacters]) {
+  std::copy_n(text, window, copy);
+  for (int at = nextLineEnd(0, window); at < window; at = nextLineEnd(at + 1, window)) {
+    copy[at] = reads(at) == u' ' ? u' ' : u'\u034F';
   }
   return copy;
 }
@@ -143,7 +144,7 @@ LineFit CutLine(const WCHAR* text, int length, int fit, bool ignoreLineBreaks, b
     // read as one, the other characters of joined line ends as marks that hold to what stands
     // before them.
     WCHAR copy[MaxLineCharacters];
-    const WCHAR* breakText = joined ? ReadWindow(window, reads, copy) : text;
+    const WCHAR* breakText = joined ? ReadWindow(text, window, nextLineEnd, reads, copy) : text;
     // A line of nothing but blanks would show nothing: the breaks after leading ones do not count.
     int low = 1;
     while (low < window && IsBlank(breakText[low - 1])) ++low;
