@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include "layout/LineBreaks.h"
 #include "platform/TextMeasurer.h"
 #include "platform/font.h"
 #include "platform/system.h"
@@ -14,20 +15,7 @@ namespace {
 constexpr WCHAR LineFeed = u'\n';
 constexpr WCHAR CarriageReturn = u'\r';
 
-bool IsBreakCharacter(WCHAR c) {
-  switch (c) {
-    case u'\t':
-    case u' ':
-    case u',':
-    case u'-':
-    case u'.':
-    case u':':
-    case u';':
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
 
 // True when the first `at` characters of text[0..length) would end inside a surrogate pair.
 bool SplitsPair(const WCHAR* text, int length, int at) {
@@ -77,12 +65,25 @@ bool KeepsItsLine(WCHAR first) { return IsLineEnd(first) || first == u' ' || fir
 
 // The character a joined line end reads as at `i` (a line-end character of a joined line end):
 // a space for the line feed or lone carriage return of one joined as a space, else itself (no
-// width, and no break character).
+// width, and no break of its own).
 template <typename ReadingAt>
 WCHAR JoinedCharacter(const WCHAR* text, int length, int i, ReadingAt&& readingAt) {
   if (text[i] == CarriageReturn && i + 1 < length && text[i + 1] == LineFeed) return text[i];
   const int start = text[i] == LineFeed && i > 0 && text[i - 1] == CarriageReturn ? i - 1 : i;
   return readingAt(start).kind == LineEndKind::JoinsSpace ? u' ' : text[i];
+}
+
+// The first `window` characters of text as they read, in `copy`, for finding breaks: a line end
+// joined as a space reads as one, the other characters of joined line ends as combining grapheme
+// joiners, which hold to the character before them as the line end does.
+template <typename NextLineEnd, typename Reads>
+const WCHAR* ReadWindow(const WCHAR* text, int window, NextLineEnd&& nextLineEnd, Reads&& reads,
+                        WCHAR (&copy)[MaxLineCharacters]) {
+  std::copy_n(text, window, copy);
+  for (int at = nextLineEnd(0, window); at < window; at = nextLineEnd(at + 1, window)) {
+    copy[at] = reads(at) == u' ' ? u' ' : u'\u034F';
+  }
+  return copy;
 }
 
 // Steps 2 to 4 of the rule, once step 1 has measured `fit` characters (-1: not measured).
@@ -131,21 +132,24 @@ LineFit CutLine(const WCHAR* text, int length, int fit, bool ignoreLineBreaks, b
   const auto reads = [&](int i) {
     return ignoreLineBreaks && IsLineEnd(text[i]) ? JoinedCharacter(text, length, i, readingAt) : text[i];
   };
-  // The last break character at positions window - 1 down to 1. Only the last of the window can
-  // lie beyond the width (window - 1 <= fit), and only a space or tab may hang there.
+  // A text that fits whole is one line: its end is a break.
   int cut = fit;
-  int i = window - 1;
-  if (i >= 1 && i >= fit) {
-    if (const WCHAR c = reads(i); c == u' ' || c == u'\t') cut = i + 1;
-    --i;
-  }
-  if (cut == fit) {
-    for (; i >= 1; --i) {
-      if (IsBreakCharacter(reads(i))) {
-        cut = i + 1;
-        break;
-      }
-    }
+  if (window <= fit) {
+    cut = window;
+  } else if (window >= 2 && IsBlank(reads(window - 1))) {
+    // A space or tab that ends the window ends the line: only it may hang beyond the width.
+    cut = window;
+  } else {
+    // The text the breaks are found in: the window as it reads, a line end joined as a space
+    // read as one, the other characters of joined line ends as marks that hold to what stands
+    // before them.
+    WCHAR copy[MaxLineCharacters];
+    const WCHAR* breakText = joined ? ReadWindow(text, window, nextLineEnd, reads, copy) : text;
+    // A line of nothing but blanks would show nothing: the breaks after leading ones do not count.
+    int low = 1;
+    while (low < window && IsBlank(breakText[low - 1])) ++low;
+    // Visible characters stay within the width.
+    if (const int found = LastLineBreak(breakText, window, low, fit); found > 0) cut = found;
   }
   cut = std::max(cut, SplitsPair(text, length, 1) ? 2 : 1);
   // A joined line end that ends the line is consumed without being part of it.

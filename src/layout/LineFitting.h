@@ -30,17 +30,21 @@
 //    line that is a running head or foot is passed over wherever its line end lies. Otherwise
 //    the line is its n characters. Either way the line end is consumed with it, so a screen
 //    boundary never falls inside a line end.
-// 4. No line end: when n is 1 the cut is fit; otherwise the cut follows the last tab, space (a
-//    line end joined as a space is one) or (before the width) comma, hyphen-minus, full stop,
-//    colon or semicolon at positions n - 1 down to 1, or is fit when there is none. Only a space
-//    or tab may hang just beyond the width: a visible character there would be drawn past the
-//    screen's edge. A cut of 0 becomes the first character (both halves of a surrogate pair). A
-//    joined line end that ends the line is consumed but is not part of its text, as a line end
-//    that breaks: at the end of a screen's text the layout cannot see what follows it and reads
-//    it as a break, and both give the same line.
+// 4. No line end: when the whole text fits (n <= fit) the line is all of it, the end of the text
+//    being a break; otherwise, when the window's last character (a line end joined as a space is
+//    one) is a space or tab, the line is the window: only a space or tab may hang just beyond the
+//    width, a visible character there would be drawn past the screen's edge. Otherwise the cut is
+//    the last break opportunity of the Unicode line breaking algorithm (LineBreaks.h) at
+//    positions fit down to 1 of the window, which is all the algorithm sees (joined line ends read
+//    as they join: a space, or nothing that holds to the character before), or fit when there is
+//    none, so a word longer than a line is cut where the line is full; a break after nothing but
+//    leading spaces and tabs does not count. A cut of 0 becomes the first character (both halves
+//    of a surrogate pair). A joined line end that ends the line is consumed but is not part of its
+//    text, as a line end that breaks: at the end of a screen's text the layout cannot see what
+//    follows it and reads it as a break, and both give the same line.
 //
 // The cap of step 1 keeps every line within MaxLineCharacters (99): at most 98 characters fit and
-// one break character may hang beyond them. Because the cap acts like a narrower width, a text
+// one space or tab may hang beyond them. Because the cap acts like a narrower width, a text
 // cut short after a line yields that same line again, so the layout of a screen repeats the lines
 // its pagination counted.
 //
@@ -59,8 +63,10 @@
 class TextMeasurer;
 
 // The version of the rule: a page map made under another forms other lines (the cache file's
-// fingerprint holds it). 3: text of the scripts that join or stack is measured shaped.
-inline constexpr std::int32_t kLineRulesVersion = 3;
+// fingerprint holds it). 3: text of the scripts that join or stack is measured shaped. 4: lines
+// break where the Unicode line breaking algorithm allows, not after every comma, hyphen-minus,
+// full stop, colon and semicolon, and a text that fits whole is one line.
+inline constexpr std::int32_t kLineRulesVersion = 4;
 
 inline constexpr int MaxLineCharacters = 99;
 inline constexpr int MaxFitCharacters = MaxLineCharacters - 1;

@@ -255,11 +255,11 @@ TEST_F(FormatTxtTest, CountsTheLinesThatTheLayoutForms) {
   };
   const LineCase cases[] = {
       {"ab\r\ncd", 0, 2},
-      {"ab\r\ncd", 1, 2},  // the line end goes with its line; the carriage return stays text
+      {"ab\r\n cd", 1, 2},  // the line end goes with its line; the carriage return stays text
       {"7\nab cd\n12\nef", 0, 4},
       {"7\nab cd\n12\nef", 1, 2},  // whole lines of one or two characters form none
       // Two characters and a carriage return are no short line: the lines around them join it.
-      {"7\r\nab cd\r\n12\r\nef", 1, 2},
+      {"7\r\nab cd\r\n12\r\nef\r\n\r\ngh", 1, 2},
       {"\n\n\nabc\n", 0, 4},
       {"\n\n\nabc\ndef\n\nghi\n", 1, 2},  // two paragraphs
       {"ab\rcd\ref", 0, 3},               // a carriage return alone ends a line

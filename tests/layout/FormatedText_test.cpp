@@ -63,17 +63,18 @@ TEST_P(FormatTest, LaysOutLines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatTest,
     ::testing::Values(
-        // The carriage return ends the paragraph's line, the line feed is skipped, no empty line.
-        FormatCase{"ParagraphsIgnoringBreaks", u"first one.\r\nsecond", true, 10, {u"first one.\r", u"second"}, 18},
+        // The lines of a paragraph join: the carriage return stays in the line, the line feed
+        // shows as a space, no empty line.
+        FormatCase{"ParagraphsIgnoringBreaks", u"first one.\r\nsecond", true, 10, {u"first one.\r second"}, 18},
         // A lone page number before its line feed is dropped with it.
-        FormatCase{"PageNumberDropped", u"end.\r\n7\r\nNext page", true, 10, {u"end.\r", u"Next ", u"page"}, 18},
+        FormatCase{"PageNumberDropped", u"end.\r\n7\r\nNext page", true, 10, {u"end.\r", u"Next page"}, 18},
         FormatCase{"EmptyLineBetweenLineFeeds", u"one\n\ntwo", false, 10, {u"one", u"", u"two"}, 8},
         FormatCase{"LineFeedsDroppedIgnoringBreaks", u"one\n\ntwo", true, 10, {u"one", u"two"}, 8},
-        FormatCase{"LastLineCutAtItsBreak", u"two words", false, 10, {u"two ", u"words"}, 9},
+        FormatCase{"LastLineFitsWhole", u"two words", false, 10, {u"two words"}, 9},
         FormatCase{"LastLineEndingInABreak", u"two words.", false, 10, {u"two words."}, 10},
         FormatCase{"StopsAtMaximumLines", u"a\nb\nc\n", false, 2, {u"a", u"b"}, 4},
         // The line feed after the last line goes with it, not to the next screen.
-        FormatCase{"LineFeedEndsTheScreen", u"abc\ndef", true, 1, {u"abc"}, 4},
+        FormatCase{"LineFeedEndsTheScreen", u"abc\n def", true, 1, {u"abc"}, 4},
         FormatCase{"NoLines", u"abc", false, 0, {}, 0}, FormatCase{"EmptyText", u"", false, 10, {}, 0}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 

@@ -26,7 +26,7 @@ void ExpectFit(const LineFit& fit, bool makesLine, int lineLength, int consumed,
   EXPECT_EQ(fit.windowReachedEnd, windowReachedEnd);
 }
 
-// Texts short enough to fit whole: the cut follows from line ends and break characters alone.
+// Texts short enough to fit whole: the cut follows from line ends alone.
 struct ShortCase {
   std::u16string_view text;
   bool ignoreLineBreaks;
@@ -60,11 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"\nabc", true, true, false, 0, 1, false, true},
         ShortCase{u"7\r\nNext", true, true, false, 0, 3, false, true},
         ShortCase{u"ab\n", true, true, false, 0, 3, false, true},
-        // A line end between two lines of text joins them, as a space: the line end is the
-        // break character that ends the last line of a text fitting whole, consumed without being
-        // part of the line. A text that ends right after it may still go on.
-        ShortCase{u"abc\ndef", true, true, true, 3, 4, true, false},
-        ShortCase{u"end\r\nnext", true, true, true, 4, 5, true, false},
+        // A line end between two lines of text joins them, as a space: a text that fits whole,
+        // joined line ends and all, is one line. A text that ends after it may still go on.
+        ShortCase{u"abc\ndef", true, true, true, 7, 7, true, false},
+        ShortCase{u"end\r\nnext", true, true, true, 9, 9, true, false},
         // An empty line, an indented line and a form feed keep their break.
         ShortCase{u"abc\n\ndef", true, true, true, 3, 4, false, true},
         ShortCase{u"abc\n def", true, true, true, 3, 4, false, true},
@@ -78,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"in\nsapien", false, false, true, 2, 3, false, true},
         ShortCase{u"a\r\nnext", false, false, true, 2, 3, false, true},
         ShortCase{u"in\n\nsapien", true, false, true, 2, 3, false, true},
-        ShortCase{u"in\nsapien", true, false, true, 2, 3, true, false},
+        ShortCase{u"in\nsapien", true, false, true, 9, 9, true, false},
         ShortCase{u"\nnext", true, false, false, 0, 1, false, true},
         ShortCase{u"\nnext", false, false, false, 0, 1, false, true},
         ShortCase{u"\r\nnext", false, false, false, 0, 2, false, true},
@@ -88,15 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{u"abc\r", false, true, true, 3, 4, true, true},
         ShortCase{u"\r\r\nab", false, true, true, 0, 1, false, true},
         ShortCase{u"\r\r\nab", true, true, false, 0, 1, false, true},
-        // No line end: the last break character ends even the last line of the text.
-        ShortCase{u"two words", false, true, true, 4, 4, true, false},
-        ShortCase{u"a,b;c:d-e", true, true, true, 8, 8, true, false},
-        ShortCase{u"tab\there", false, true, true, 4, 4, true, false},
+        // No line end: the end of a text that fits whole is its line's break.
+        ShortCase{u"two words", false, true, true, 9, 9, true, false},
+        ShortCase{u"a,b;c:d-e", true, true, true, 9, 9, true, false},
+        ShortCase{u"tab\there", false, true, true, 8, 8, true, false},
         ShortCase{u"word.", false, true, true, 5, 5, true, false},
         ShortCase{u"words", false, true, true, 5, 5, true, false},
         ShortCase{u" lead", false, true, true, 5, 5, true, false}, ShortCase{u"a", true, true, true, 1, 1, true, false},
         // A NUL is a character without width, not the end of the text.
-        ShortCase{std::u16string_view(u"ab\0cd ef", 8), false, true, true, 6, 6, true, false},
+        ShortCase{std::u16string_view(u"ab\0cd ef", 8), false, true, true, 8, 8, true, false},
         ShortCase{u"", false, true, false, 0, 0, false, false}));
 
 using LineFittingTest = LayoutFontTest;
@@ -160,15 +159,11 @@ TEST_F(LineFittingTest, JoinedLinesReadAsRunningText) {
     std::vector<std::u16string> lines;
   };
   const Case cases[] = {
-      {u"one\ntwo three", {u"one two ", u"three"}},
-      {u"one\r\ntwo three", {u"one\r two ", u"three"}},
-      {u"one\rtwo three", {u"one two ", u"three"}},
-      {u"one \ntwo three", {u"one \ntwo ", u"three"}},
-      {u"well-\nknown fact", {u"well-\nknown ", u"fact"}},
-      {u"well-\nKnown fact", {u"well- Known ", u"fact"}},
-      {u"end.\n\nNew start", {u"end.", u"New ", u"start"}},
-      {u"verse one\n  verse two", {u"verse one", u"  verse ", u"two"}},
-      {u"text\n7\nmore text", {u"text", u"more ", u"text"}},
+      {u"one\ntwo three", {u"one two three"}},          {u"one\r\ntwo three", {u"one\r two three"}},
+      {u"one\rtwo three", {u"one two three"}},          {u"one \ntwo three", {u"one \ntwo three"}},
+      {u"well-\nknown fact", {u"well-\nknown fact"}},   {u"well-\nKnown fact", {u"well- Known fact"}},
+      {u"end.\n\nNew start", {u"end.", u"New start"}},  {u"verse one\n  verse two", {u"verse one", u"  verse two"}},
+      {u"text\n7\nmore text", {u"text", u"more text"}},
   };
   for (const Case& c : cases) {
     CFormatedText screen;
@@ -285,6 +280,78 @@ TEST(ReadingTextTest, ReadsLikeTheLaidOutLines) {
   std::vector<int> sources;
   ReadingText(u"last line\n\n\fReport 4\n\nfirst line", true, &running, reading, sources);
   EXPECT_EQ(reading, u"last line\nfirst line");
+}
+
+// The lines of a text on a width, formed by FitLine on the context, by FitLine on a measurer and
+// by a LineFitter; empty when they differ.
+std::vector<std::u16string> LinesOn(HDC dc, std::u16string_view text, int width, bool ignoreLineBreaks) {
+  TextMeasurer measurer(dc);
+  LineFitter fitter(measurer, width, ignoreLineBreaks);
+  fitter.Reset(text);
+  const int size = static_cast<int>(text.size());
+  std::vector<std::u16string> lines;
+  bool atLineStart = true;
+  for (int position = 0; position < size;) {
+    const WCHAR* rest = text.data() + position;
+    const LineFit fit = FitLine(dc, rest, size - position, width, ignoreLineBreaks, atLineStart);
+    const LineFit measured = FitLine(measurer, rest, size - position, width, ignoreLineBreaks, atLineStart);
+    const LineFit fitted = fitter.Fit(position, atLineStart);
+    if (fit.consumed <= 0 || measured.lineLength != fit.lineLength || measured.consumed != fit.consumed ||
+        fitted.lineLength != fit.lineLength || fitted.consumed != fit.consumed) {
+      return {};
+    }
+    if (fit.makesLine) lines.emplace_back(rest, static_cast<std::size_t>(fit.lineLength));
+    position += fit.consumed;
+    atLineStart = fit.endsLine;
+  }
+  return lines;
+}
+
+// Lines break where the Unicode line breaking algorithm allows, on a width that `widthOf` just
+// fills: not inside numbers, abbreviations or addresses, not before a closing quote or bracket;
+// between ideographs but around a Latin word among them; between Thai words; and a word longer
+// than the line where the line is full.
+TEST_F(LineFittingTest, LinesBreakWhereTheUnicodeLineBreakingAlgorithmAllows) {
+  struct Case {
+    std::u16string_view text;
+    std::u16string_view widthOf;
+    bool ignoreLineBreaks;
+    std::vector<std::u16string> lines;
+  };
+  const Case cases[] = {
+      {u"version 6.101", u"version 6.10", false, {u"version ", u"6.101"}},
+      {u"about 3,5 kg", u"about 3,", false, {u"about ", u"3,5 kg"}},
+      {u"see e.g. this", u"see e.g", false, {u"see ", u"e.g. ", u"this"}},
+      {u"at http://www.libreoffice.org", u"at http://www.libreoffice", false, {u"at http://", u"www.libreoffice.org"}},
+      {u"run ./configure", u"run ./confi", false, {u"run ./", u"configure"}},
+      {u"he said \u201Cgo.\u201D and left",
+       u"he said \u201Cgo.",
+       false,
+       {u"he said ", u"\u201Cgo.\u201D and ", u"left"}},
+      {u"the end (see above.) next", u"the end (see above.", false, {u"the end (see ", u"above.) next"}},
+      {u"\u4F7F\u7528PostScript", u"\u4F7F\u7528PostScrip", false, {u"\u4F7F\u7528", u"PostScript"}},
+      {u"\u4E2D\u6587\u6587\u672C\u6362\u884C",
+       u"\u4E2D\u6587\u6587",
+       false,
+       {u"\u4E2D\u6587\u6587", u"\u672C\u6362\u884C"}},
+      {u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E07\u0E48\u0E32\u0E22",
+       u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E07\u0E48",
+       false,
+       {u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22", u"\u0E07\u0E48\u0E32\u0E22"}},
+      {u"self-contained", u"self-containe", false, {u"self-", u"contained"}},
+      {u"extraordinarily", u"extraordin", false, {u"extraordin", u"arily"}},
+      // A joined line end: the break of the space it reads as; one that ends a line is consumed
+      // without being part of the line.
+      {u"one two\nthree four", u"one two", true, {u"one two", u"three ", u"four"}},
+      {u"self-\ncontained", u"self-containe", true, {u"self-", u"contained"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "case " << &c - cases);
+    SIZE size{};
+    ASSERT_TRUE(
+        GetTextExtentExPointW(dc(), c.widthOf.data(), static_cast<int>(c.widthOf.size()), 0, nullptr, nullptr, &size));
+    EXPECT_EQ(LinesOn(dc(), c.text, static_cast<int>(size.cx), c.ignoreLineBreaks), c.lines);
+  }
 }
 
 TEST_F(LineFittingTest, LongWordIsCutAfterTheFittingCharacters) {
