@@ -28,14 +28,23 @@ constexpr std::array<std::uint8_t, 128> kProseClasses = MakeProseClasses();
 
 std::uint8_t ProseClassOf(char16_t c) { return c < 128 ? kProseClasses[c] : kOther; }
 
-// One iterator per thread, made once: making one costs far more than a line.
-icu::BreakIterator* LineIterator() {
-  thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
+// The iterator every thread's own is cloned from, made once for the process: ICU's service cache
+// behind createLineInstance is filled by the first caller, and a thread that made its own beside
+// another's would read that cache while it is written.
+const icu::BreakIterator* PrototypeIterator() {
+  static const std::unique_ptr<icu::BreakIterator> prototype = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) made.reset();
     return made;
   }();
+  return prototype.get();
+}
+
+// One iterator per thread, made once: making one costs far more than a line.
+icu::BreakIterator* LineIterator() {
+  thread_local const std::unique_ptr<icu::BreakIterator> iterator(
+      PrototypeIterator() != nullptr ? PrototypeIterator()->clone() : nullptr);
   return iterator.get();
 }
 
