@@ -33,20 +33,9 @@ struct Recorded {
 class OpenKey {
  public:
   // Creates the key unless told to open only one that exists.
-  explicit OpenKey(const WCHAR* path, bool create = true) {
-    DWORD disposition = 0;
-    const LONG result = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                                 kKeeperAccess, nullptr, &key_, &disposition)
-                               : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, kKeeperAccess, &key_);
-    if (result != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~OpenKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  OpenKey(const OpenKey&) = delete;
-  OpenKey& operator=(const OpenKey&) = delete;
+  explicit OpenKey(const WCHAR* path, bool create = true) : key_(Open(path, create)) {}
 
-  explicit operator bool() const { return key_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(key_); }
 
   std::optional<DWORD> Read(const WCHAR* name) const {
     const Recorded value = ReadRecord(name);
@@ -59,7 +48,8 @@ class OpenKey {
     Recorded value;
     DWORD size = sizeof(value.data);
     DWORD type = 0;
-    if (RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value.data), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value.data), &size) !=
+            ERROR_SUCCESS ||
         (size != 0 && size != sizeof(value.data))) {
       return Recorded{};
     }
@@ -69,21 +59,30 @@ class OpenKey {
   }
 
   void Write(const WCHAR* name, DWORD data) const {
-    RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+    RegSetValueExW(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
   }
 
   void WriteRecord(const WCHAR* name, std::optional<DWORD> data) const {
     if (data) {
       Write(name, *data);
     } else {
-      RegSetValueExW(key_, name, 0, REG_NONE, nullptr, 0);
+      RegSetValueExW(key_.Get(), name, 0, REG_NONE, nullptr, 0);
     }
   }
 
-  void Delete(const WCHAR* name) const { RegDeleteValueW(key_, name); }
+  void Delete(const WCHAR* name) const { RegDeleteValueW(key_.Get(), name); }
 
  private:
-  HKEY key_ = nullptr;
+  static ScopedKey Open(const WCHAR* path, bool create) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    const LONG result = create ? RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 kKeeperAccess, nullptr, &key, &disposition)
+                               : RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, kKeeperAccess, &key);
+    return ScopedKey(result, key);
+  }
+
+  ScopedKey key_;
 };
 
 void KeepOn(SavedSetting& setting) {

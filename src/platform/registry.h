@@ -48,6 +48,24 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // device writes them at the latest when it ends).
 LONG RegCloseKey(HKEY key);
 
+// Owns a key opened or created with the calls above and closes it when it ends; null owns nothing.
+class ScopedKey {
+ public:
+  // The key a call gave, kept only when the call succeeded.
+  ScopedKey(LONG result, HKEY key) : key_(result == ERROR_SUCCESS ? key : nullptr) {}
+  ~ScopedKey() {
+    if (key_ != nullptr) RegCloseKey(key_);
+  }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  HKEY Get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+
+ private:
+  HKEY key_;
+};
+
 // A device call without a Win32 counterpart: the values of `key` named after `fields` with a slot
 // number (Name0, Location0, Name1, ...) form one list, a record per slot, that ends at the first
 // slot with a field missing or empty (zeros only). When viewers sharing the settings save at once,

@@ -13,24 +13,14 @@ constexpr int kLargestScale = 8;
 // The window's key, opened for reading or made for writing; closed with the object.
 class WindowKey {
  public:
-  explicit WindowKey(bool write) {
-    const LONG result = write ? RegCreateKeyExW(HKEY_CURRENT_USER, kWindowSettingsKey, 0, nullptr, 0, KEY_WRITE,
-                                                nullptr, &key_, nullptr)
-                              : RegOpenKeyExW(HKEY_CURRENT_USER, kWindowSettingsKey, 0, KEY_READ, &key_);
-    if (result != ERROR_SUCCESS) key_ = nullptr;
-  }
-  ~WindowKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  WindowKey(const WindowKey&) = delete;
-  WindowKey& operator=(const WindowKey&) = delete;
+  explicit WindowKey(bool write) : key_(Open(write)) {}
 
   std::optional<int> Read(LPCWSTR name) const {
     DWORD value = 0;
     DWORD size = sizeof(value);
     DWORD type = 0;
-    if (key_ == nullptr ||
-        RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (!key_ ||
+        RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof(value)) {
       return std::nullopt;
     }
@@ -38,16 +28,24 @@ class WindowKey {
     return static_cast<int>(value);
   }
   void Write(LPCWSTR name, int value) const {
-    if (key_ == nullptr) return;
+    if (!key_) return;
     const auto stored = static_cast<DWORD>(value);
-    RegSetValueExW(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof(stored));
+    RegSetValueExW(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&stored), sizeof(stored));
   }
   void Delete(LPCWSTR name) const {
-    if (key_ != nullptr) RegDeleteValueW(key_, name);
+    if (key_) RegDeleteValueW(key_.Get(), name);
   }
 
  private:
-  HKEY key_ = nullptr;
+  static ScopedKey Open(bool write) {
+    HKEY key = nullptr;
+    const LONG result =
+        write ? RegCreateKeyExW(HKEY_CURRENT_USER, kWindowSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+              : RegOpenKeyExW(HKEY_CURRENT_USER, kWindowSettingsKey, 0, KEY_READ, &key);
+    return ScopedKey(result, key);
+  }
+
+  ScopedKey key_;
 };
 
 }  // namespace
